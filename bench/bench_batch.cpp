@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <vector>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "qor/importers/kicad.h"
 #include "qor/kernel/kernel.h"
@@ -38,7 +38,9 @@ void BM_ImportVideoBoard(benchmark::State& state) {
 BENCHMARK(BM_ImportVideoBoard)->Unit(benchmark::kMillisecond);
 
 void BM_ThermalVideoBoardHalfMillimetre(benchmark::State& state) {
-    const std::string qdb = (std::filesystem::temp_directory_path() / ("qor_bench_video_" + std::to_string(::getpid()) + ".qdb")).string();
+    const std::string qdb = (std::filesystem::temp_directory_path() /
+                             ("qor_bench_video_" + std::to_string(::getpid()) + ".qdb"))
+                                .string();
     qor::kicad::ImportReport report;
     std::string error;
     if (!qor::kicad::importBoardFile(kVideo, qdb, report, error) || !DB_OpenDesign(qdb.c_str())) {
@@ -52,7 +54,8 @@ void BM_ThermalVideoBoardHalfMillimetre(benchmark::State& state) {
         t.stepUnits = 50000;
         THM_A_SetTemperatureParameters(&t);
         // Every component dissipates 0.1 W, so that every source reaches the raster.
-        for (int32_t i = THM_A_LLComponentFirst(nullptr, nullptr); i; i = THM_A_LLComponentNext(nullptr, nullptr)) {
+        for (int32_t i = THM_A_LLComponentFirst(nullptr, nullptr); i;
+             i = THM_A_LLComponentNext(nullptr, nullptr)) {
             ComponentParameters p{};
             THM_A_ComponentGet(i, &p);
             p.minPowerW = p.maxPowerW = 0.1;
@@ -69,7 +72,9 @@ BENCHMARK(BM_ThermalVideoBoardHalfMillimetre)->Unit(benchmark::kMillisecond);
 
 // The near field of the board's three longest nets at a 0.5 mm raster.
 void BM_FieldVideoBoardHalfMillimetre(benchmark::State& state) {
-    const std::string qdb = (std::filesystem::temp_directory_path() / ("qor_bench_field_" + std::to_string(::getpid()) + ".qdb")).string();
+    const std::string qdb = (std::filesystem::temp_directory_path() /
+                             ("qor_bench_field_" + std::to_string(::getpid()) + ".qdb"))
+                                .string();
     qor::kicad::ImportReport report;
     std::string error;
     if (!qor::kicad::importBoardFile(kVideo, qdb, report, error) || !DB_OpenDesign(qdb.c_str())) {

@@ -33,7 +33,7 @@ BENCHMARK(BM_RasterRectangles750k)->Unit(benchmark::kMillisecond);
 
 // A design of n components, each with one pin on one of n/10 nets and one trace.
 class OpenBoard {
-public:
+  public:
     explicit OpenBoard(int32_t n) {
         path_ = (std::filesystem::temp_directory_path() /
                  ("qor_bench_" + std::to_string(::getpid()) + "_" + std::to_string(n) + ".qdb"))
@@ -41,7 +41,8 @@ public:
         qor::design::DesignBuilder b("bench");
         const int32_t sym = b.addSymbol("P", {{1, "1", 0, 0, 0}}, {-1000, -1000, 1000, 1000});
         std::vector<int32_t> nets;
-        for (int32_t i = 0; i < std::max(1, n / 10); ++i) nets.push_back(b.addNet("N" + std::to_string(i)));
+        for (int32_t i = 0; i < std::max(1, n / 10); ++i)
+            nets.push_back(b.addNet("N" + std::to_string(i)));
         for (int32_t i = 0; i < n; ++i) {
             const int32_t c = b.addComponent("C" + std::to_string(i), sym, 0, {i * 10000, 0});
             const int32_t net = nets[static_cast<size_t>(i) % nets.size()];
@@ -56,7 +57,7 @@ public:
         std::filesystem::remove(path_);
     }
 
-private:
+  private:
     std::string path_;
 };
 
@@ -65,7 +66,8 @@ void BM_ComponentWalk(benchmark::State& state) {
     KComponentRecord c;
     for (auto _ : state) {
         int32_t cursor = OM_GetFirst(DB_LayCompMap());
-        while (const int32_t i = OM_SearchMask(DB_LayCompMap(), &cursor, 0, 0)) L_ReadComponent(i, &c);
+        while (const int32_t i = OM_SearchMask(DB_LayCompMap(), &cursor, 0, 0))
+            L_ReadComponent(i, &c);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }

@@ -1,5 +1,7 @@
 #include "board_pictures.h"
 
+#include <unistd.h>
+
 #include <QColor>
 #include <QFont>
 #include <QImage>
@@ -7,24 +9,30 @@
 #include <QSaveFile>
 #include <algorithm>
 #include <fstream>
-#include <unistd.h>
 
 #include "qor/kernel/kernel.h"
 
 namespace qor::apps {
 
-const int32_t kHeatColours[16] = {21, 27, 33, 39, 45, 51, 49, 47, 82, 118, 154, 190, 226, 220, 208, 196};
+const int32_t kHeatColours[16] = {21, 27,  33,  39,  45,  51,  49,  47,
+                                  82, 118, 154, 190, 226, 220, 208, 196};
 
 int32_t openBoardSurface(int32_t widthPx) {
     KRect frame;
     if (!T_FrameTraceLines(-1, 63, &frame)) return 0;
     // A 5 % margin around the board; 64-bit arithmetic, since boards reach 2^31 units / 105.
-    const int64_t boardW = int64_t{frame.right} - frame.left, boardH = int64_t{frame.top} - frame.bottom;
+    const int64_t boardW = int64_t{frame.right} - frame.left,
+                  boardH = int64_t{frame.top} - frame.bottom;
     const auto zoom = static_cast<int32_t>(std::max<int64_t>(1, boardW * 105 / 100 / widthPx));
-    const auto heightPx = static_cast<int32_t>(std::clamp<int64_t>(boardH * 105 / 100 / zoom, 1, 20000));
+    const auto heightPx =
+        static_cast<int32_t>(std::clamp<int64_t>(boardH * 105 / 100 / zoom, 1, 20000));
     const int32_t surface = G_CreateRasterSurface(widthPx, heightPx);
-    const KViewRecord view{zoom, widthPx, heightPx, static_cast<int32_t>(frame.left + boardW / 2),
-                           static_cast<int32_t>(frame.bottom + boardH / 2), 0};
+    const KViewRecord view{zoom,
+                           widthPx,
+                           heightPx,
+                           static_cast<int32_t>(frame.left + boardW / 2),
+                           static_cast<int32_t>(frame.bottom + boardH / 2),
+                           0};
     if (!surface || !G_OpenDC(surface, &view)) return 0;
     return surface;
 }
@@ -48,11 +56,13 @@ bool closeAndSave(int32_t surface, const std::filesystem::path& png) {
     return saved;
 }
 
-bool addLegend(const std::filesystem::path& png, const std::string& title, const std::vector<LegendRow>& rows) {
+bool addLegend(const std::filesystem::path& png, const std::string& title,
+               const std::vector<LegendRow>& rows) {
     const QImage board(QString::fromStdString(png.string()));
     if (board.isNull()) return false;
     constexpr int kRow = 28, kWidth = 250;
-    QImage out(board.width() + kWidth, std::max(board.height(), static_cast<int>(rows.size() + 1) * kRow + 20),
+    QImage out(board.width() + kWidth,
+               std::max(board.height(), static_cast<int>(rows.size() + 1) * kRow + 20),
                QImage::Format_RGB32);
     out.fill(Qt::black);
     QPainter p(&out);
@@ -65,7 +75,8 @@ bool addLegend(const std::filesystem::path& png, const std::string& title, const
     p.drawText(x, 24, QString::fromStdString(title));
     for (size_t i = 0; i < rows.size(); ++i) {
         const int y = 40 + static_cast<int>(i) * kRow;
-        p.fillRect(x, y, 36, kRow - 6, QColor::fromRgb(static_cast<QRgb>(G_PaletteRgb(rows[i].colour))));
+        p.fillRect(x, y, 36, kRow - 6,
+                   QColor::fromRgb(static_cast<QRgb>(G_PaletteRgb(rows[i].colour))));
         p.drawText(x + 46, y + kRow - 11, QString::fromStdString(rows[i].text));
     }
     p.end();
@@ -74,15 +85,18 @@ bool addLegend(const std::filesystem::path& png, const std::string& title, const
     return file.commit();
 }
 
-std::vector<LegendRow> scaleLegend(const int32_t colours[16], double min, double step, const char* unit,
-                                   int decimals) {
+std::vector<LegendRow> scaleLegend(const int32_t colours[16], double min, double step,
+                                   const char* unit, int decimals) {
     std::vector<LegendRow> rows;
     char text[96];
     for (int i = 15; i >= 0; --i) {
         const double from = min + i * step, to = min + (i + 1) * step;
-        if (i == 15) std::snprintf(text, sizeof text, "%.*f %s and above", decimals, from, unit);
-        else if (i == 0) std::snprintf(text, sizeof text, "below %.*f %s", decimals, to, unit);
-        else std::snprintf(text, sizeof text, "%.*f to %.*f %s", decimals, from, decimals, to, unit);
+        if (i == 15)
+            std::snprintf(text, sizeof text, "%.*f %s and above", decimals, from, unit);
+        else if (i == 0)
+            std::snprintf(text, sizeof text, "below %.*f %s", decimals, to, unit);
+        else
+            std::snprintf(text, sizeof text, "%.*f to %.*f %s", decimals, from, decimals, to, unit);
         rows.push_back({colours[i], text});
     }
     return rows;

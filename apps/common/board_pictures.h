@@ -26,11 +26,12 @@ struct LegendRow {
     std::string text;
 };
 // Appends a legend to the right of a PNG, rows from top to bottom.
-bool addLegend(const std::filesystem::path& png, const std::string& title, const std::vector<LegendRow>& rows);
+bool addLegend(const std::filesystem::path& png, const std::string& title,
+               const std::vector<LegendRow>& rows);
 
 // The 16 legend rows of a colour scale: value k covers [min + k step, min + (k + 1) step).
-std::vector<LegendRow> scaleLegend(const int32_t colours[16], double min, double step, const char* unit,
-                                   int decimals);
+std::vector<LegendRow> scaleLegend(const int32_t colours[16], double min, double step,
+                                   const char* unit, int decimals);
 
 // Writes text to a file beside path and renames it over path.
 bool writeFileAtomically(const std::filesystem::path& path, const std::string& text);

@@ -36,7 +36,8 @@ int main(int argc, char** argv) {
     const fs::path qdb = out / "demo.qdb";
     for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(qdb.string() + suffix, ec);
     std::string error;
-    if (!qor::design::DesignFile::create(qdb.string(), qor::examples::buildDemoDesign(), error)) return fail(error);
+    if (!qor::design::DesignFile::create(qdb.string(), qor::examples::buildDemoDesign(), error))
+        return fail(error);
     if (!DB_OpenDesign(qdb.c_str())) return fail(DB_LastError());
 
     const fs::path png = out / "demo_board.png";

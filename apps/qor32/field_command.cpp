@@ -74,12 +74,14 @@ int parse(const std::vector<std::string>& args, Options& o) {
             if (!value(o.profile)) return usage(a + " needs a file");
         } else if (a == "--step") {
             char* end = nullptr;
-            if (!value(v) || (o.stepMm = std::strtod(v.c_str(), &end), !end || *end || !(o.stepMm > 0)))
+            if (!value(v) ||
+                (o.stepMm = std::strtod(v.c_str(), &end), !end || *end || !(o.stepMm > 0)))
                 return usage("--step needs a length above 0");
         } else if (a == "--threads") {
             char* end = nullptr;
             long n = 0;
-            if (!value(v) || (n = std::strtol(v.c_str(), &end, 10), !end || *end || n < 0 || n > 1024))
+            if (!value(v) ||
+                (n = std::strtol(v.c_str(), &end, 10), !end || *end || n < 0 || n > 1024))
                 return usage("--threads needs a count of 0 or more");
             o.threads = static_cast<int>(n);
         } else if (a.starts_with("-")) {
@@ -101,7 +103,8 @@ std::string legendValue(double voltsPerMetre) {
     char buffer[255];
     const int32_t n = E_FormatFloatValue(buffer, voltsPerMetre, "V/m", -3, -5, 0);
     std::string text(buffer, static_cast<size_t>(n > 0 ? n : 0));
-    if (const size_t micro = text.find('\xB5'); micro != std::string::npos) text.replace(micro, 1, "\u00B5");
+    if (const size_t micro = text.find('\xB5'); micro != std::string::npos)
+        text.replace(micro, 1, "\u00B5");
     return text;
 }
 
@@ -112,7 +115,9 @@ struct ProgressContext {
 
 void onProgress(void* context, int64_t done, int64_t total) {
     const auto* c = static_cast<const ProgressContext*>(context);
-    c->progress->update(c->first + c->share * (total > 0 ? static_cast<double>(done) / static_cast<double>(total) : 1));
+    c->progress->update(
+        c->first +
+        c->share * (total > 0 ? static_cast<double>(done) / static_cast<double>(total) : 1));
 }
 
 }  // namespace
@@ -122,9 +127,9 @@ int runField(const std::vector<std::string>& args, const std::string& programPat
     if (const int status = parse(args, o); status >= 0) return status;
     if (o.profile.empty()) {
         std::error_code ec;
-        o.profile =
-            (fs::weakly_canonical(programPath, ec).parent_path().parent_path() / "examples" / "profiles" / "qor32.ini")
-                .string();
+        o.profile = (fs::weakly_canonical(programPath, ec).parent_path().parent_path() /
+                     "examples" / "profiles" / "qor32.ini")
+                        .string();
     }
     std::ifstream in(o.nets, std::ios::binary);
     if (!in) return fail("cannot read " + o.nets);
@@ -144,8 +149,9 @@ int runField(const std::vector<std::string>& args, const std::string& programPat
         }
     } closer;
     if (!EMA_A_Qor_LoadDataBase(o.profile.c_str()))
-        return fail("the field engine cannot load the design: code " + std::to_string(EMA_A_ErrorCode()) +
-                    ", stage " + std::to_string(EMA_A_ErrorFunc()));
+        return fail("the field engine cannot load the design: code " +
+                    std::to_string(EMA_A_ErrorCode()) + ", stage " +
+                    std::to_string(EMA_A_ErrorFunc()));
     FieldParameters parameters{};
     EMA_A_GetFieldParameters(&parameters);
     parameters.stepUnits = static_cast<int32_t>(std::lround(o.stepMm * 100000));
@@ -154,12 +160,14 @@ int runField(const std::vector<std::string>& args, const std::string& programPat
         return fail("the raster does not fit the board: code " + std::to_string(EMA_A_ErrorCode()));
 
     frontend::NetParamTable table;
-    const auto loaded = frontend::LoadNetParameters(netText.str(), false, table, [](const std::string& name) {
-        return OM_FindName(DB_NetMap(), name.c_str());
-    });
+    const auto loaded = frontend::LoadNetParameters(
+        netText.str(), false, table,
+        [](const std::string& name) { return OM_FindName(DB_NetMap(), name.c_str()); });
     if (loaded.skipped && !o.quiet)
-        std::fprintf(stderr, "qor32 field: %d line(s) of %s name no net of the design or lack a value; left out\n",
-                     loaded.skipped, o.nets.c_str());
+        std::fprintf(
+            stderr,
+            "qor32 field: %d line(s) of %s name no net of the design or lack a value; left out\n",
+            loaded.skipped, o.nets.c_str());
     const std::vector<int32_t> nets = table.setIndices();
     if (nets.empty()) return fail("no net of " + o.nets + " has both a voltage and a frequency");
 
@@ -168,14 +176,16 @@ int runField(const std::vector<std::string>& args, const std::string& programPat
     for (size_t i = 0; i < nets.size(); ++i) {
         double voltage = 0, frequency = 0;
         table.get(nets[i], voltage, frequency);
-        ProgressContext context{&progress, static_cast<double>(i) / static_cast<double>(nets.size()),
+        ProgressContext context{&progress,
+                                static_cast<double>(i) / static_cast<double>(nets.size()),
                                 1.0 / static_cast<double>(nets.size())};
         ema::FieldCalcControl control;
         control.progress = onProgress;
         control.progressContext = &context;
         control.cancel = &interruptFlag();
         control.threads = o.threads;
-        if (ema::calculateField(nets[i], voltage, frequency, control) == ema::FieldCalcResult::Cancelled) {
+        if (ema::calculateField(nets[i], voltage, frequency, control) ==
+            ema::FieldCalcResult::Cancelled) {
             progress.finish();
             return fail("stopped");
         }
@@ -188,15 +198,18 @@ int runField(const std::vector<std::string>& args, const std::string& programPat
     EMA_A_SetColorTable(apps::kHeatColours);
 
     // Normalised cell values n = 1 ... 1001 stand for fieldMin ... fieldMax (1e-4 V/m units).
-    const auto toVoltsPerMetre = [&](double n) { return (fieldMin + (n - 1) / 1000.0 * (fieldMax - fieldMin)) * 1e-4; };
+    const auto toVoltsPerMetre = [&](double n) {
+        return (fieldMin + (n - 1) / 1000.0 * (fieldMax - fieldMin)) * 1e-4;
+    };
     struct Picture {
         const char* file;
         const char* title;
         void (*display)();
     };
     std::vector<std::string> written;
-    for (const Picture& picture : {Picture{"field_board.png", "Electric field", EMA_A_DisplayBoard},
-                                   Picture{"field_isolines.png", "Field isolines", EMA_A_DisplayIsotherms}}) {
+    for (const Picture& picture :
+         {Picture{"field_board.png", "Electric field", EMA_A_DisplayBoard},
+          Picture{"field_isolines.png", "Field isolines", EMA_A_DisplayIsotherms}}) {
         const fs::path png = out / picture.file;
         const int32_t surface = apps::openBoardSurface(1200);
         if (!surface) return fail("cannot open a surface for " + png.string());
@@ -213,7 +226,9 @@ int runField(const std::vector<std::string>& args, const std::string& programPat
         for (int k = 15; k >= 0; --k) {
             const std::string from = legendValue(toVoltsPerMetre(min + k * step));
             const std::string to = legendValue(toVoltsPerMetre(min + (k + 1) * step));
-            legend.push_back({apps::kHeatColours[k], k == 15 ? from + " and above" : k == 0 ? "below " + to : from + " to " + to});
+            legend.push_back({apps::kHeatColours[k], k == 15  ? from + " and above"
+                                                     : k == 0 ? "below " + to
+                                                              : from + " to " + to});
         }
         if (!apps::closeAndSave(surface, png) || !apps::addLegend(png, picture.title, legend))
             return fail("cannot write " + png.string());
@@ -221,21 +236,25 @@ int runField(const std::vector<std::string>& args, const std::string& programPat
     }
 
     std::ostringstream json;
-    json << "{\n  \"design\": " << apps::jsonText(O_GetName(DB_DataBase()) ? O_GetName(DB_DataBase()) : "") << ",\n"
-         << "  \"parameters\": {\"raster_step_mm\": " << o.stepMm << ", \"net_file\": " << apps::jsonText(o.nets)
+    json << "{\n  \"design\": "
+         << apps::jsonText(O_GetName(DB_DataBase()) ? O_GetName(DB_DataBase()) : "") << ",\n"
+         << "  \"parameters\": {\"raster_step_mm\": " << o.stepMm
+         << ", \"net_file\": " << apps::jsonText(o.nets)
          << ", \"profile\": " << apps::jsonText(o.profile) << "},\n"
-         << "  \"field\": {\"min_v_m\": " << fieldMin * 1e-4 << ", \"max_v_m\": " << fieldMax * 1e-4 << "},\n"
+         << "  \"field\": {\"min_v_m\": " << fieldMin * 1e-4 << ", \"max_v_m\": " << fieldMax * 1e-4
+         << "},\n"
          << "  \"skipped_lines\": " << loaded.skipped << ",\n  \"nets\": [";
     for (size_t i = 0; i < nets.size(); ++i) {
         double voltage = 0, frequency = 0;
         table.get(nets[i], voltage, frequency);
         const char* name = O_GetName(N_Net(nets[i]));
-        json << (i ? ",\n    " : "\n    ") << "{\"name\": " << apps::jsonText(name ? name : "") << ", \"voltage_v\": " << voltage
-             << ", \"frequency_hz\": " << frequency << "}";
+        json << (i ? ",\n    " : "\n    ") << "{\"name\": " << apps::jsonText(name ? name : "")
+             << ", \"voltage_v\": " << voltage << ", \"frequency_hz\": " << frequency << "}";
     }
     json << "\n  ]\n}\n";
     const fs::path jsonPath = out / "field.json";
-    if (!apps::writeFileAtomically(jsonPath, json.str())) return fail("cannot write " + jsonPath.string());
+    if (!apps::writeFileAtomically(jsonPath, json.str()))
+        return fail("cannot write " + jsonPath.string());
     written.push_back(jsonPath.string());
     if (!o.quiet) {
         std::printf("%s: field of %zu net(s), %s to %s\n", o.design.c_str(), nets.size(),

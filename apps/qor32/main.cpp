@@ -4,18 +4,17 @@
 //   qor32 thermal DESIGN.qdb --out DIR
 //   qor32 nets DESIGN.qdb [--voltage V --frequency F]
 //   qor32 field DESIGN.qdb --nets FILE.enp --out DIR
+#include <QGuiApplication>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include <QGuiApplication>
-#include <cstdlib>
-
-#include "qor/importers/kicad.h"
 #include "field_command.h"
 #include "nets_command.h"
+#include "qor/importers/kicad.h"
 #include "thermal_command.h"
 
 namespace {
@@ -23,7 +22,8 @@ namespace {
 // Qt's note about a missing runtime folder means nothing to a batch run.
 void quietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
     if (message.startsWith("QStandardPaths:")) return;
-    std::fprintf(stderr, "%s%s\n", type >= QtCriticalMsg ? "qor32: " : "", message.toLocal8Bit().constData());
+    std::fprintf(stderr, "%s%s\n", type >= QtCriticalMsg ? "qor32: " : "",
+                 message.toLocal8Bit().constData());
 }
 
 constexpr const char* kUsage =
@@ -47,7 +47,9 @@ constexpr const char* kImportUsage =
     "  -o, --output FILE   design file to write (default: the board's name with .qdb)\n"
     "  -q, --quiet         print nothing but errors\n";
 
-bool isHelp(const std::string& a) { return a == "-h" || a == "--help"; }
+bool isHelp(const std::string& a) {
+    return a == "-h" || a == "--help";
+}
 
 int usageError(const char* usage, const std::string& message) {
     std::fprintf(stderr, "qor32: %s\n\n%s", message.c_str(), usage);
@@ -87,11 +89,14 @@ int runImport(const std::vector<std::string>& args) {
         std::fprintf(stderr, "qor32 import: %s\n", error.c_str());
         return 1;
     }
-    for (const std::string& w : report.warnings) std::fprintf(stderr, "qor32 import: warning: %s\n", w.c_str());
+    for (const std::string& w : report.warnings)
+        std::fprintf(stderr, "qor32 import: warning: %s\n", w.c_str());
     if (!quiet)
-        std::printf("%s: %d components, %d pads on nets, %d track pieces, %d vias, %d zones, outline of %d points\n",
-                    output.c_str(), report.components, report.padsOnNets, report.trackPieces, report.vias,
-                    report.zones, report.outlineRecords);
+        std::printf(
+            "%s: %d components, %d pads on nets, %d track pieces, %d vias, %d zones, outline of %d "
+            "points\n",
+            output.c_str(), report.components, report.padsOnNets, report.trackPieces, report.vias,
+            report.zones, report.outlineRecords);
     return 0;
 }
 
@@ -113,7 +118,8 @@ int main(int argc, char** argv) {
         if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
         qInstallMessageHandler(quietQtMessages);
         QGuiApplication app(argc, argv);
-        return command == "thermal" ? qor::cli::runThermal(args, argv[0]) : qor::cli::runField(args, argv[0]);
+        return command == "thermal" ? qor::cli::runThermal(args, argv[0])
+                                    : qor::cli::runField(args, argv[0]);
     }
     return usageError(kUsage, "unknown command " + command);
 }

@@ -67,12 +67,16 @@ int runNets(const std::vector<std::string>& args) {
         KTraceRecord t;
         while (const int32_t trace = T_SearchNet(&traces, net))
             if (T_ReadTrace(trace, &t)) n.points += t.recordCount;
-        if (n.points > 0 && !n.name.empty() && n.name.find(',') == std::string::npos) nets.push_back(n);
+        if (n.points > 0 && !n.name.empty() && n.name.find(',') == std::string::npos)
+            nets.push_back(n);
     }
     DB_CloseDesign();
-    std::stable_sort(nets.begin(), nets.end(), [](const Net& a, const Net& b) { return a.points > b.points; });
-    if (most >= 0 && nets.size() > static_cast<size_t>(most)) nets.resize(static_cast<size_t>(most));
-    for (const Net& n : nets) std::printf("%s,%s,x ,x,%s\r\n", n.name.c_str(), voltage.c_str(), frequency.c_str());
+    std::stable_sort(nets.begin(), nets.end(),
+                     [](const Net& a, const Net& b) { return a.points > b.points; });
+    if (most >= 0 && nets.size() > static_cast<size_t>(most))
+        nets.resize(static_cast<size_t>(most));
+    for (const Net& n : nets)
+        std::printf("%s,%s,x ,x,%s\r\n", n.name.c_str(), voltage.c_str(), frequency.c_str());
     return 0;
 }
 

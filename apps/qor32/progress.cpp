@@ -19,15 +19,24 @@ extern "C" void onInterrupt(int) {
 }  // namespace
 
 Progress::Progress(std::FILE* out, std::string label, bool terminal, Clock clock)
-    : out_(out), label_(std::move(label)), terminal_(terminal), clock_(std::move(clock)), start_(clock_()) {}
+    : out_(out),
+      label_(std::move(label)),
+      terminal_(terminal),
+      clock_(std::move(clock)),
+      start_(clock_()) {}
 
-Progress::~Progress() { finish(); }
-
-double Progress::steadySeconds() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+Progress::~Progress() {
+    finish();
 }
 
-bool Progress::stderrIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
+double Progress::steadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+bool Progress::stderrIsTerminal() {
+    return ::isatty(STDERR_FILENO) == 1;
+}
 
 void Progress::update(double fraction) {
     if (finished_ || clock_() - start_ < 1.0) return;
@@ -36,7 +45,8 @@ void Progress::update(double fraction) {
         if (percent == shownPercent_) return;
         constexpr int kWidth = 30;
         const int filled = percent * kWidth / 100;
-        std::fprintf(out_, "\r%s [%s%s] %3d%%", label_.c_str(), std::string(static_cast<size_t>(filled), '#').c_str(),
+        std::fprintf(out_, "\r%s [%s%s] %3d%%", label_.c_str(),
+                     std::string(static_cast<size_t>(filled), '#').c_str(),
                      std::string(static_cast<size_t>(kWidth - filled), '-').c_str(), percent);
     } else {
         if (percent / 10 == shownPercent_ / 10 && shownPercent_ >= 0) return;
@@ -50,8 +60,10 @@ void Progress::finish() {
     if (finished_) return;
     finished_ = true;
     if (shownPercent_ < 0) return;
-    if (terminal_) std::fprintf(out_, "\n");
-    else if (shownPercent_ < 100) std::fprintf(out_, "%s: done\n", label_.c_str());
+    if (terminal_)
+        std::fprintf(out_, "\n");
+    else if (shownPercent_ < 100)
+        std::fprintf(out_, "%s: done\n", label_.c_str());
     std::fflush(out_);
 }
 
@@ -63,8 +75,12 @@ void installInterruptHandler() {
     ::sigaction(SIGTERM, &action, nullptr);
 }
 
-bool interrupted() { return gInterrupted.load(); }
+bool interrupted() {
+    return gInterrupted.load();
+}
 
-const std::atomic<bool>& interruptFlag() { return gInterrupted; }
+const std::atomic<bool>& interruptFlag() {
+    return gInterrupted;
+}
 
 }  // namespace qor::cli

@@ -12,7 +12,7 @@
 namespace qor::cli {
 
 class Progress {
-public:
+  public:
     using Clock = std::function<double()>;  // seconds
     Progress(std::FILE* out, std::string label, bool terminal, Clock clock = steadySeconds);
     ~Progress();
@@ -28,7 +28,7 @@ public:
     // Whether standard error is a terminal.
     static bool stderrIsTerminal();
 
-private:
+  private:
     std::FILE* out_;
     std::string label_;
     bool terminal_;

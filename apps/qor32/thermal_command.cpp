@@ -74,7 +74,8 @@ bool number(const std::string& text, double& value) {
 
 // Parses the options; returns -1 when the command should go on, else the exit status.
 int parse(const std::vector<std::string>& args, Options& o) {
-    static const std::map<std::string, int32_t> kCooling{{"none", 0}, {"left", 1}, {"right", 2}, {"bottom", 3}, {"top", 4}};
+    static const std::map<std::string, int32_t> kCooling{
+        {"none", 0}, {"left", 1}, {"right", 2}, {"bottom", 3}, {"top", 4}};
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const auto value = [&](std::string& into) {
@@ -103,18 +104,22 @@ int parse(const std::vector<std::string>& args, Options& o) {
             if (!value(v) || !number(v, o.airVelocity) || o.airVelocity < 0)
                 return usage("--air-velocity needs a speed of 0 or more");
         } else if (a == "--step") {
-            if (!value(v) || !number(v, o.stepMm) || o.stepMm <= 0) return usage("--step needs a length above 0");
+            if (!value(v) || !number(v, o.stepMm) || o.stepMm <= 0)
+                return usage("--step needs a length above 0");
         } else if (a == "--cooling") {
-            if (!value(v) || !kCooling.count(v)) return usage("--cooling takes none, left, right, bottom or top");
+            if (!value(v) || !kCooling.count(v))
+                return usage("--cooling takes none, left, right, bottom or top");
             o.cooling = kCooling.at(v);
         } else if (a == "--power") {
             double w = 0;
             const size_t eq = i + 1 < args.size() ? args[i + 1].find('=') : std::string::npos;
-            if (!value(v) || eq == std::string::npos || eq == 0 || !number(v.substr(eq + 1), w) || w < 0)
+            if (!value(v) || eq == std::string::npos || eq == 0 || !number(v.substr(eq + 1), w) ||
+                w < 0)
                 return usage("--power takes REF=WATTS, for example U1=1.5");
             o.powerW[v.substr(0, eq)] = w;
         } else if (a == "--max-junction") {
-            if (!value(v) || !number(v, o.maxJunctionC)) return usage("--max-junction needs a temperature");
+            if (!value(v) || !number(v, o.maxJunctionC))
+                return usage("--max-junction needs a temperature");
             o.hasMaxJunction = true;
         } else if (a.starts_with("-")) {
             return usage("unknown option " + a);
@@ -144,7 +149,8 @@ bool prepareProfile(Options& o, const fs::path& out, std::string& error) {
         return false;
     }
     bool ok = true;
-    if (!o.libDir.empty()) ok &= profile::writeString(copy, "Qor32", "LibDir", fs::absolute(o.libDir).string());
+    if (!o.libDir.empty())
+        ok &= profile::writeString(copy, "Qor32", "LibDir", fs::absolute(o.libDir).string());
     if (!o.libraries.empty()) {
         ok &= profile::deleteSection(copy, "Library");
         ok &= profile::writeString(copy, "Library", "Number", std::to_string(o.libraries.size()));
@@ -163,13 +169,15 @@ bool prepareProfile(Options& o, const fs::path& out, std::string& error) {
 // position (or the centre of its pads) from the component that holds the point.
 std::vector<ComponentResult> componentResults() {
     std::vector<ComponentResult> results;
-    for (int32_t index = THM_A_LLComponentFirst(nullptr, nullptr); index; index = THM_A_LLComponentNext(nullptr, nullptr)) {
+    for (int32_t index = THM_A_LLComponentFirst(nullptr, nullptr); index;
+         index = THM_A_LLComponentNext(nullptr, nullptr)) {
         KComponentRecord component{};
         if (L_ReadComponent(index, &component) != 1) continue;
         ComponentResult r;
         r.name = component.name ? component.name : "";
         KDeviceRecord device{};
-        if (component.device && D_ReadDevice(component.device, &device) && device.name) r.device = device.name;
+        if (component.device && D_ReadDevice(component.device, &device) && device.name)
+            r.device = device.name;
         ComponentParameters p{};
         THM_A_ComponentGet(index, &p);
         r.powerW = p.minPowerW + (p.maxPowerW - p.minPowerW) * p.dutyCyclePercent * 0.01;
@@ -177,17 +185,20 @@ std::vector<ComponentResult> componentResults() {
         L_FrameCompEntries(index, &frame);
         double cellC = 0;
         int32_t found = 0;
-        for (const auto& [x, y] : {std::pair{component.x, component.y},
-                                   std::pair{(frame.left + frame.right) / 2, (frame.bottom + frame.top) / 2}}) {
-            if (THM_A_GetTemp(x, y, &cellC, &found, &r.caseC, &r.junctionC) && found == index) break;
+        for (const auto& [x, y] :
+             {std::pair{component.x, component.y},
+              std::pair{(frame.left + frame.right) / 2, (frame.bottom + frame.top) / 2}}) {
+            if (THM_A_GetTemp(x, y, &cellC, &found, &r.caseC, &r.junctionC) && found == index)
+                break;
             found = 0;
         }
         if (!found) r.caseC = r.junctionC = cellC;
         results.push_back(r);
     }
-    std::stable_sort(results.begin(), results.end(), [](const ComponentResult& a, const ComponentResult& b) {
-        return a.junctionC != b.junctionC ? a.junctionC > b.junctionC : a.caseC > b.caseC;
-    });
+    std::stable_sort(
+        results.begin(), results.end(), [](const ComponentResult& a, const ComponentResult& b) {
+            return a.junctionC != b.junctionC ? a.junctionC > b.junctionC : a.caseC > b.caseC;
+        });
     return results;
 }
 
@@ -200,7 +211,8 @@ std::pair<double, double> boardRange(int32_t stepUnits) {
         for (int64_t x = left + stepUnits / 2; x <= right; x += stepUnits) {
             double cellC = 0, caseC = 0, junctionC = 0;
             int32_t index = 0;
-            if (!THM_A_GetTemp(static_cast<int32_t>(x), static_cast<int32_t>(y), &cellC, &index, &caseC, &junctionC))
+            if (!THM_A_GetTemp(static_cast<int32_t>(x), static_cast<int32_t>(y), &cellC, &index,
+                               &caseC, &junctionC))
                 continue;
             lo = std::min(lo, cellC), hi = std::max(hi, cellC);
         }
@@ -227,8 +239,8 @@ int runThermal(const std::vector<std::string>& args, const std::string& programP
     if (const int status = parse(args, o); status >= 0) return status;
     if (o.profile.empty()) {
         std::error_code ec;
-        o.profile = (fs::weakly_canonical(programPath, ec).parent_path().parent_path() / "examples" / "profiles" /
-                     "qor32.ini")
+        o.profile = (fs::weakly_canonical(programPath, ec).parent_path().parent_path() /
+                     "examples" / "profiles" / "qor32.ini")
                         .string();
     }
     const fs::path out = fs::absolute(o.out);
@@ -247,8 +259,9 @@ int runThermal(const std::vector<std::string>& args, const std::string& programP
         }
     } closer;
     if (!THM_A_Qor_LoadDataBase(o.profile.c_str()))
-        return fail("the thermal engine cannot load the design: code " + std::to_string(THM_A_ErrorCode()) +
-                    ", stage " + std::to_string(THM_A_ErrorFunc()));
+        return fail("the thermal engine cannot load the design: code " +
+                    std::to_string(THM_A_ErrorCode()) + ", stage " +
+                    std::to_string(THM_A_ErrorFunc()));
     THM_A_LoadParameters();
     THM_A_SetColorTable(apps::kHeatColours);
     TemperatureParameters t{};
@@ -283,15 +296,18 @@ int runThermal(const std::vector<std::string>& args, const std::string& programP
         void (*display)();
     };
     std::vector<std::string> written;
-    for (const Picture& picture : {Picture{"thermal_board.png", "Board temperature", THM_A_DisplayBoard},
-                                   Picture{"thermal_components.png", "Case and junction", THM_A_DisplayComponents},
-                                   Picture{"thermal_isotherms.png", "Isotherms", THM_A_DisplayIsotherms}}) {
+    for (const Picture& picture :
+         {Picture{"thermal_board.png", "Board temperature", THM_A_DisplayBoard},
+          Picture{"thermal_components.png", "Case and junction", THM_A_DisplayComponents},
+          Picture{"thermal_isotherms.png", "Isotherms", THM_A_DisplayIsotherms}}) {
         const fs::path png = out / picture.file;
         const int32_t surface = apps::openBoardSurface(1200);
         if (!surface) return fail("cannot open a surface for " + png.string());
         if (picture.display != THM_A_DisplayBoard) apps::drawLayout();
-        if (picture.display == THM_A_DisplayIsotherms) G_SetColor(15);
-        else G_SetStyle(16);  // filled cells and tiles
+        if (picture.display == THM_A_DisplayIsotherms)
+            G_SetColor(15);
+        else
+            G_SetStyle(16);  // filled cells and tiles
         picture.display();
         apps::drawOutline();
         const auto legend = apps::scaleLegend(apps::kHeatColours, THM_A_ColorTempMin() / 50.0,
@@ -305,46 +321,54 @@ int runThermal(const std::vector<std::string>& args, const std::string& programP
     const std::vector<ComponentResult> results = componentResults();
     std::string csv = "component,device,power_w,case_c,junction_c\n";
     for (const ComponentResult& r : results)
-        csv += csvField(r.name) + "," + csvField(r.device) + "," + fixed(r.powerW, 4) + "," + fixed(r.caseC, 2) + "," +
-               fixed(r.junctionC, 2) + "\n";
+        csv += csvField(r.name) + "," + csvField(r.device) + "," + fixed(r.powerW, 4) + "," +
+               fixed(r.caseC, 2) + "," + fixed(r.junctionC, 2) + "\n";
     const fs::path csvPath = out / "components.csv";
     if (!apps::writeFileAtomically(csvPath, csv)) return fail("cannot write " + csvPath.string());
     written.push_back(csvPath.string());
 
     const auto [boardMinC, boardMaxC] = boardRange(t.stepUnits);
     std::ostringstream json;
-    json << "{\n  \"design\": " << apps::jsonText(O_GetName(DB_DataBase()) ? O_GetName(DB_DataBase()) : "") << ",\n"
-         << "  \"parameters\": {\"ambient_c\": " << o.ambientC << ", \"raster_step_mm\": " << o.stepMm
-         << ", \"cooling_direction\": " << o.cooling << ", \"air_velocity_m_s\": " << o.airVelocity
+    json << "{\n  \"design\": "
+         << apps::jsonText(O_GetName(DB_DataBase()) ? O_GetName(DB_DataBase()) : "") << ",\n"
+         << "  \"parameters\": {\"ambient_c\": " << o.ambientC
+         << ", \"raster_step_mm\": " << o.stepMm << ", \"cooling_direction\": " << o.cooling
+         << ", \"air_velocity_m_s\": " << o.airVelocity
          << ", \"profile\": " << apps::jsonText(o.profile) << "},\n"
-         << "  \"board\": {\"min_c\": " << fixed(boardMinC, 2) << ", \"max_c\": " << fixed(boardMaxC, 2) << "},\n"
+         << "  \"board\": {\"min_c\": " << fixed(boardMinC, 2)
+         << ", \"max_c\": " << fixed(boardMaxC, 2) << "},\n"
          << "  \"components\": [";
     for (size_t i = 0; i < results.size(); ++i) {
         const ComponentResult& r = results[i];
-        json << (i ? ",\n    " : "\n    ") << "{\"name\": " << apps::jsonText(r.name) << ", \"device\": " << apps::jsonText(r.device)
+        json << (i ? ",\n    " : "\n    ") << "{\"name\": " << apps::jsonText(r.name)
+             << ", \"device\": " << apps::jsonText(r.device)
              << ", \"power_w\": " << fixed(r.powerW, 4) << ", \"case_c\": " << fixed(r.caseC, 2)
              << ", \"junction_c\": " << fixed(r.junctionC, 2) << "}";
     }
     json << "\n  ]\n}\n";
     const fs::path jsonPath = out / "report.json";
-    if (!apps::writeFileAtomically(jsonPath, json.str())) return fail("cannot write " + jsonPath.string());
+    if (!apps::writeFileAtomically(jsonPath, json.str()))
+        return fail("cannot write " + jsonPath.string());
     written.push_back(jsonPath.string());
 
     if (!o.quiet) {
-        std::printf("%s: board %.1f to %.1f \u00B0C, %zu components\n", o.design.c_str(), boardMinC, boardMaxC,
-                    results.size());
+        std::printf("%s: board %.1f to %.1f \u00B0C, %zu components\n", o.design.c_str(), boardMinC,
+                    boardMaxC, results.size());
         for (const std::string& w : written) std::printf("  %s\n", w.c_str());
         std::printf("Five hottest components:\n");
         for (size_t i = 0; i < results.size() && i < 5; ++i)
-            std::printf("  %-6s %-16s %7.3f W  case %6.1f \u00B0C  junction %6.1f \u00B0C\n", results[i].name.c_str(),
-                        results[i].device.c_str(), results[i].powerW, results[i].caseC, results[i].junctionC);
+            std::printf("  %-6s %-16s %7.3f W  case %6.1f \u00B0C  junction %6.1f \u00B0C\n",
+                        results[i].name.c_str(), results[i].device.c_str(), results[i].powerW,
+                        results[i].caseC, results[i].junctionC);
     }
     if (o.hasMaxJunction) {
         std::string offenders;
         for (const ComponentResult& r : results)
-            if (r.junctionC > o.maxJunctionC) offenders += " " + r.name + " (" + fixed(r.junctionC, 1) + " \u00B0C)";
+            if (r.junctionC > o.maxJunctionC)
+                offenders += " " + r.name + " (" + fixed(r.junctionC, 1) + " \u00B0C)";
         if (!offenders.empty()) {
-            std::fprintf(stderr, "qor32 thermal: junctions above %.1f \u00B0C:%s\n", o.maxJunctionC, offenders.c_str());
+            std::fprintf(stderr, "qor32 thermal: junctions above %.1f \u00B0C:%s\n", o.maxJunctionC,
+                         offenders.c_str());
             return 3;
         }
     }

@@ -1,9 +1,9 @@
+#include "progress.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
-
-#include "progress.h"
 
 using qor::cli::Progress;
 
@@ -29,14 +29,16 @@ std::string render(bool terminal, const std::vector<double>& fractions, double s
 }
 
 TEST(Progress, PlainLinesAtEachTenthAndADoneLine) {
-    EXPECT_EQ(render(false, {0.05, 0.12, 0.15, 0.31, 0.5}), "Analysis: 0%\nAnalysis: 10%\nAnalysis: 30%\nAnalysis: 50%\nAnalysis: done\n");
+    EXPECT_EQ(render(false, {0.05, 0.12, 0.15, 0.31, 0.5}),
+              "Analysis: 0%\nAnalysis: 10%\nAnalysis: 30%\nAnalysis: 50%\nAnalysis: done\n");
     EXPECT_EQ(render(false, {0.5, 1.0}), "Analysis: 50%\nAnalysis: 100%\n");
 }
 
 TEST(Progress, TerminalRedrawsOneBar) {
     const std::string text = render(true, {0.5, 0.5, 1.0});
-    EXPECT_EQ(text, "\rAnalysis [###############---------------]  50%"
-                    "\rAnalysis [##############################] 100%\n");
+    EXPECT_EQ(text,
+              "\rAnalysis [###############---------------]  50%"
+              "\rAnalysis [##############################] 100%\n");
 }
 
 TEST(Progress, ShortWorkShowsNothing) {

@@ -15,14 +15,18 @@ using design::Pad;
 using design::Point;
 using design::Rect;
 
-constexpr int32_t mm(double v) { return static_cast<int32_t>(v * design::kUnitsPerMm + (v < 0 ? -0.5 : 0.5)); }
-Point at(double x, double y) { return {mm(x), mm(y)}; }
+constexpr int32_t mm(double v) {
+    return static_cast<int32_t>(v * design::kUnitsPerMm + (v < 0 ? -0.5 : 0.5));
+}
+Point at(double x, double y) {
+    return {mm(x), mm(y)};
+}
 
 constexpr int32_t kTop = 2, kGnd = 3, kPower = 4, kBottom = 29;
 
 // Package footprints, pads relative to the package origin.
 class Packages {
-public:
+  public:
     explicit Packages(DesignBuilder& b) : b_(b) {}
 
     int32_t get(const std::string& name) {
@@ -32,7 +36,7 @@ public:
         return number;
     }
 
-private:
+  private:
     static std::vector<Pad> twoPads(double spacing) {
         return {{1, "1", -mm(spacing / 2), 0, 0}, {2, "2", mm(spacing / 2), 0, 0}};
     }
@@ -44,7 +48,8 @@ private:
             const bool left = i < half;
             const int k = left ? i : n - 1 - i;
             const double y = (half - 1) * pitch / 2 - k * pitch;
-            pads.push_back({i + 1, std::to_string(i + 1), mm(left ? -rowSpan / 2 : rowSpan / 2), mm(y), 0});
+            pads.push_back(
+                {i + 1, std::to_string(i + 1), mm(left ? -rowSpan / 2 : rowSpan / 2), mm(y), 0});
         }
         return pads;
     }
@@ -57,10 +62,18 @@ private:
             const double t = (side - 1) * pitch / 2 - k * pitch;
             double x = 0, y = 0;
             switch (s) {
-                case 0: x = -span / 2, y = t; break;
-                case 1: x = -t, y = -span / 2; break;
-                case 2: x = span / 2, y = -t; break;
-                default: x = t, y = span / 2; break;
+                case 0:
+                    x = -span / 2, y = t;
+                    break;
+                case 1:
+                    x = -t, y = -span / 2;
+                    break;
+                case 2:
+                    x = span / 2, y = -t;
+                    break;
+                default:
+                    x = t, y = span / 2;
+                    break;
             }
             pads.push_back({i + 1, std::to_string(i + 1), mm(x), mm(y), 0});
         }
@@ -78,16 +91,26 @@ private:
         if (name == "0603") return b_.addSymbol(name, twoPads(1.6), box(2.2, 1.1), false, mm(0.9));
         if (name == "0805") return b_.addSymbol(name, twoPads(2.0), box(2.8, 1.5), false, mm(1.2));
         if (name == "1206") return b_.addSymbol(name, twoPads(3.2), box(4.2, 1.9), false, mm(1.6));
-        if (name == "SOD-123") return b_.addSymbol(name, twoPads(3.6), box(3.8, 1.8), false, mm(1.1));
-        if (name == "DO-41") return b_.addSymbol(name, twoPads(10.16), box(6.0, 3.0), true, mm(2.0));
-        if (name == "AXIAL-2W") return b_.addSymbol(name, twoPads(15.24), box(12.0, 4.5), true, mm(2.2));
+        if (name == "SOD-123")
+            return b_.addSymbol(name, twoPads(3.6), box(3.8, 1.8), false, mm(1.1));
+        if (name == "DO-41")
+            return b_.addSymbol(name, twoPads(10.16), box(6.0, 3.0), true, mm(2.0));
+        if (name == "AXIAL-2W")
+            return b_.addSymbol(name, twoPads(15.24), box(12.0, 4.5), true, mm(2.2));
         if (name == "CP-6.3") return b_.addSymbol(name, twoPads(2.5), box(6.6, 6.6), true, mm(1.8));
-        if (name == "HC-49") return b_.addSymbol(name, twoPads(4.88), box(11.0, 4.7), true, mm(1.6));
-        if (name == "SO-8") return b_.addSymbol(name, dualRow(8, 1.27, 5.4), box(3.9, 4.9), false, mm(0.6));
-        if (name == "SO-16") return b_.addSymbol(name, dualRow(16, 1.27, 5.4), box(3.9, 9.9), false, mm(0.6));
-        if (name == "DIP-16") return b_.addSymbol(name, dualRow(16, 2.54, 7.62), box(6.4, 19.3), true, mm(1.6));
-        if (name == "LQFP-48") return b_.addSymbol(name, quad(48, 0.5, 8.6), box(7.0, 7.0), false, mm(0.3));
-        if (name == "TO-220") return b_.addSymbol(name, row(3, 2.54), {-mm(5.1), -mm(1.5), mm(5.1), mm(3.2)}, true, mm(1.8));
+        if (name == "HC-49")
+            return b_.addSymbol(name, twoPads(4.88), box(11.0, 4.7), true, mm(1.6));
+        if (name == "SO-8")
+            return b_.addSymbol(name, dualRow(8, 1.27, 5.4), box(3.9, 4.9), false, mm(0.6));
+        if (name == "SO-16")
+            return b_.addSymbol(name, dualRow(16, 1.27, 5.4), box(3.9, 9.9), false, mm(0.6));
+        if (name == "DIP-16")
+            return b_.addSymbol(name, dualRow(16, 2.54, 7.62), box(6.4, 19.3), true, mm(1.6));
+        if (name == "LQFP-48")
+            return b_.addSymbol(name, quad(48, 0.5, 8.6), box(7.0, 7.0), false, mm(0.3));
+        if (name == "TO-220")
+            return b_.addSymbol(name, row(3, 2.54), {-mm(5.1), -mm(1.5), mm(5.1), mm(3.2)}, true,
+                                mm(1.8));
         if (name == "SOT-223") {
             auto pads = row(3, 2.3);
             for (auto& p : pads) p.y = -mm(3.15);
@@ -95,12 +118,14 @@ private:
             return b_.addSymbol(name, pads, box(6.5, 3.5), false, mm(1.5));
         }
         if (name == "BARREL-JACK") {
-            std::vector<Pad> pads{{1, "1", 0, 0, 0}, {2, "2", -mm(6), 0, 0}, {3, "3", -mm(3), mm(4.7), 0}};
+            std::vector<Pad> pads{
+                {1, "1", 0, 0, 0}, {2, "2", -mm(6), 0, 0}, {3, "3", -mm(3), mm(4.7), 0}};
             return b_.addSymbol(name, pads, {-mm(10.5), -mm(4.5), mm(3.5), mm(4.5)}, true, mm(2.5));
         }
         if (name == "XH-2") return b_.addSymbol(name, row(2, 2.5), box(5.0, 5.75), true, mm(1.7));
         if (name == "XH-4") return b_.addSymbol(name, row(4, 2.5), box(10.0, 5.75), true, mm(1.7));
-        if (name == "HDR-6") return b_.addSymbol(name, row(6, 2.54), box(15.24, 2.54), true, mm(1.7));
+        if (name == "HDR-6")
+            return b_.addSymbol(name, row(6, 2.54), box(15.24, 2.54), true, mm(1.7));
         throw std::invalid_argument("unknown package " + name);
     }
 
@@ -157,8 +182,9 @@ design::Design buildDemoDesign() {
 
     std::map<std::string, int32_t> devices;
     std::map<std::string, int32_t> comp;
-    const auto place = [&](const std::string& ref, const std::string& part, const std::string& package,
-                           Point p, int32_t angle = 0, bool bottom = false) {
+    const auto place = [&](const std::string& ref, const std::string& part,
+                           const std::string& package, Point p, int32_t angle = 0,
+                           bool bottom = false) {
         auto [it, fresh] = devices.try_emplace(part, 0);
         if (fresh) it->second = b.addDevice(part, package);
         comp[ref] = b.addComponent(ref, pkg.get(package), it->second, p, angle, bottom);
@@ -215,8 +241,8 @@ design::Design buildDemoDesign() {
     place("R9", "R0603", "0603", at(54, 20));
 
     // Outline: chamfered top-right corner and a mounting notch on the left edge.
-    b.setOutline({at(0, 0), at(100, 0), at(100, 70), at(90, 80), at(0, 80), at(0, 45), at(4, 45), at(4, 35),
-                  at(0, 35)});
+    b.setOutline({at(0, 0), at(100, 0), at(100, 70), at(90, 80), at(0, 80), at(0, 45), at(4, 45),
+                  at(4, 35), at(0, 35)});
 
     std::map<std::string, int32_t> nets;
     const auto net = [&](const std::string& name) {
@@ -242,7 +268,8 @@ design::Design buildDemoDesign() {
         t.toNode(to);
     };
     // A route that drops to the bottom layer through a via on its way.
-    const auto routeVia = [&](const std::string& n, int32_t from, int32_t to, int32_t widthUnits, Point via) {
+    const auto routeVia = [&](const std::string& n, int32_t from, int32_t to, int32_t widthUnits,
+                              Point via) {
         const auto& a = b.node(from);
         const auto& c = b.node(to);
         b.trace(net(n), kTop, widthUnits)
@@ -318,15 +345,16 @@ design::Design buildDemoDesign() {
     // Ground: pins tied to the inner plane, which covers the board inside a 1 mm margin.
     const int32_t gnd = net("GND");
     for (const auto& [ref, p] : std::vector<std::pair<std::string, int32_t>>{
-             {"J1", 2}, {"U1", 2}, {"C1", 2}, {"C2", 2}, {"C3", 2}, {"C4", 1}, {"U2", 1}, {"C5", 1},
-             {"C6", 1}, {"U3", 23}, {"U3", 35}, {"U3", 47}, {"C7", 1}, {"C8", 1}, {"C11", 1}, {"C12", 1},
-             {"U4", 8}, {"U5", 4}, {"U5", 5}, {"U5", 12}, {"U5", 13}, {"R3", 1}, {"R3", 2}, {"U6", 15},
-             {"U7", 8}, {"U8", 4}, {"LED1", 2}, {"LED2", 2}, {"J4", 1}, {"D3", 1}})
+             {"J1", 2}, {"U1", 2},  {"C1", 2},   {"C2", 2},   {"C3", 2},  {"C4", 1},
+             {"U2", 1}, {"C5", 1},  {"C6", 1},   {"U3", 23},  {"U3", 35}, {"U3", 47},
+             {"C7", 1}, {"C8", 1},  {"C11", 1},  {"C12", 1},  {"U4", 8},  {"U5", 4},
+             {"U5", 5}, {"U5", 12}, {"U5", 13},  {"R3", 1},   {"R3", 2},  {"U6", 15},
+             {"U7", 8}, {"U8", 4},  {"LED1", 2}, {"LED2", 2}, {"J4", 1},  {"D3", 1}})
         pin("GND", ref, p);
     route("GND", pin("GND", "C6", 2), pin("GND", "U2", 1), power, true);
     b.addCopperArea(gnd, kGnd,
-                    {at(1, 1), at(99, 1), at(99, 69.6), at(89.6, 79), at(1, 79), at(1, 46), at(5, 46),
-                     at(5, 34), at(1, 34)});
+                    {at(1, 1), at(99, 1), at(99, 69.6), at(89.6, 79), at(1, 79), at(1, 46),
+                     at(5, 46), at(5, 34), at(1, 34)});
     b.addCopperArea(net("+5V"), kPower, {at(60, 30), at(84, 30), at(84, 58), at(60, 58)});
     addNotesAndDimensions(b);
     return b.take();

@@ -1,10 +1,11 @@
+#include "demo_design.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "demo_design.h"
-#include "qorthm32.h"
 #include "qor/design/model.h"
+#include "qorthm32.h"
 
 using namespace qor::design;
 
@@ -21,7 +22,8 @@ TEST(DemoDesign, IsABelievableFourLayerBoard) {
             arcs += (p.flags & kPointArcCentre) != 0;
             vias += (p.flags & 0xE) == kPointVia;
             bends += (p.flags & 0xE) == kPointBend;
-            if (!(p.flags & kPointArcCentre) && t.number != kOutlineTrace) copperLayers.insert(p.layer);
+            if (!(p.flags & kPointArcCentre) && t.number != kOutlineTrace)
+                copperLayers.insert(p.layer);
         }
     }
     EXPECT_GE(arcs, 1);

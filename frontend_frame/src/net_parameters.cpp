@@ -12,7 +12,11 @@ namespace qor::frontend {
 std::string FormatEngValue(double value, std::string_view unit) {
     // The smallest prefix the text may use follows the value's magnitude.
     const double magnitude = std::fabs(value);
-    const int8_t prefix = magnitude <= 1e-13 ? -5 : magnitude <= 1e-10 ? -4 : magnitude <= 1e-7 ? -3 : magnitude <= 1e-4 ? -2 : -1;
+    const int8_t prefix = magnitude <= 1e-13   ? -5
+                          : magnitude <= 1e-10 ? -4
+                          : magnitude <= 1e-7  ? -3
+                          : magnitude <= 1e-4  ? -2
+                                               : -1;
     char buffer[255];
     const std::string unitText(unit);
     const int32_t length = E_FormatFloatValue(buffer, value, unitText.c_str(), -6, prefix, 0);
@@ -54,7 +58,9 @@ bool NetParamTable::get(int32_t index, double& voltage, double& frequency) const
     return true;
 }
 
-void NetParamTable::clearAll() { std::fill(slots_.begin(), slots_.end(), Slot{}); }
+void NetParamTable::clearAll() {
+    std::fill(slots_.begin(), slots_.end(), Slot{});
+}
 
 std::vector<int32_t> NetParamTable::setIndices() const {
     std::vector<int32_t> out;
@@ -97,12 +103,14 @@ NetParameterLoad LoadNetParameters(std::string_view text, bool append, NetParamT
     return result;
 }
 
-std::string NetParameterText(const NetParamTable& table, const std::function<std::string(int32_t)>& netName) {
+std::string NetParameterText(const NetParamTable& table,
+                             const std::function<std::string(int32_t)>& netName) {
     std::string text;
     for (const int32_t index : table.setIndices()) {
         double voltage = 0, frequency = 0;
         table.get(index, voltage, frequency);
-        text += netName(index) + "," + FormatEngValue(voltage, "V") + ",x ,x," + FormatEngValue(frequency, "Hz") + "\r\n";
+        text += netName(index) + "," + FormatEngValue(voltage, "V") + ",x ,x," +
+                FormatEngValue(frequency, "Hz") + "\r\n";
     }
     return text;
 }

@@ -1,8 +1,8 @@
+#include "qor/frontend/net_parameters.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
-
-#include "qor/frontend/net_parameters.h"
 
 using namespace qor::frontend;
 
@@ -48,18 +48,21 @@ TEST(NetParameterFile, LoadsAppendsAndWritesBack) {
     };
     NetParamTable t;
     t.set(3, 1, 1);
-    const auto loaded = LoadNetParameters("VCC,5V,x ,x,10MHz\r\n\r\n CLK ,3.3,x ,x,25M\r\nNOPE,1V,x ,x,1Hz\r\n"
-                                          "too,few,fields\r\nDATA,x,x ,x,1MHz\r\n",
-                                          false, t, index);
+    const auto loaded = LoadNetParameters(
+        "VCC,5V,x ,x,10MHz\r\n\r\n CLK ,3.3,x ,x,25M\r\nNOPE,1V,x ,x,1Hz\r\n"
+        "too,few,fields\r\nDATA,x,x ,x,1MHz\r\n",
+        false, t, index);
     EXPECT_EQ(loaded.applied, 3);
     EXPECT_EQ(loaded.skipped, 2);
     double v = 0, f = 0;
     ASSERT_TRUE(t.get(2, v, f));
     EXPECT_DOUBLE_EQ(v, 3.3);
     EXPECT_DOUBLE_EQ(f, 25e6);
-    EXPECT_FALSE(t.get(3, v, f)) << "loading clears first, and a missing value leaves the net clear";
+    EXPECT_FALSE(t.get(3, v, f))
+        << "loading clears first, and a missing value leaves the net clear";
 
-    const auto appended = LoadNetParameters("VCC,12V,x ,x,1kHz\nDATA,2V,x ,x,2kHz\n", true, t, index);
+    const auto appended =
+        LoadNetParameters("VCC,12V,x ,x,1kHz\nDATA,2V,x ,x,2kHz\n", true, t, index);
     EXPECT_EQ(appended.applied, 1);
     EXPECT_EQ(appended.skipped, 1);
     ASSERT_TRUE(t.get(1, v, f));

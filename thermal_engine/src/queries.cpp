@@ -16,7 +16,8 @@ std::int32_t truncToInt32(double value) {
     return static_cast<std::int32_t>(value);
 }
 
-void getBoardSize(const EngineState& s, int32_t* left, int32_t* bottom, int32_t* right, int32_t* top) {
+void getBoardSize(const EngineState& s, int32_t* left, int32_t* bottom, int32_t* right,
+                  int32_t* top) {
     if (left) *left = s.boardLeft;
     if (bottom) *bottom = s.boardBottom;
     if (right) *right = s.boardRight;

@@ -230,5 +230,4 @@ bool CopyPictureToClipboard(const QImage& picture) {
     return true;
 }
 
-
 }  // namespace qor::widgets

@@ -26,17 +26,20 @@ void DesignBuilder::setLayerName(int32_t layer, std::string name) {
     d_.layers.at(static_cast<size_t>(layer)).name = std::move(name);
 }
 
-int32_t DesignBuilder::addSymbol(std::string name, std::vector<Pad> pads, Rect body, bool throughHole,
-                                 int32_t padSize) {
+int32_t DesignBuilder::addSymbol(std::string name, std::vector<Pad> pads, Rect body,
+                                 bool throughHole, int32_t padSize) {
     Symbol s;
     s.number = static_cast<int32_t>(std::count_if(d_.symbols.begin(), d_.symbols.end(),
-                                                  [](const Symbol& x) { return x.number > 0; })) + 1;
+                                                  [](const Symbol& x) { return x.number > 0; })) +
+               1;
     s.name = std::move(name);
     s.pads = std::move(pads);
     s.padStacks.push_back({1, throughHole, padSize, throughHole ? padSize / 2 : 0});
     for (Pad& p : s.pads)
         if (p.padStack == 0) p.padStack = 1;
-    const Point corners[] = {{body.left, body.bottom}, {body.right, body.bottom}, {body.right, body.top},
+    const Point corners[] = {{body.left, body.bottom},
+                             {body.right, body.bottom},
+                             {body.right, body.top},
                              {body.left, body.top}};
     for (int i = 0; i < 4; ++i) {
         const Point a = corners[i], b = corners[(i + 1) % 4];
@@ -141,13 +144,19 @@ int32_t DesignBuilder::addVia(int32_t net, Point at, int32_t diameter, int32_t d
     return number;
 }
 
-void DesignBuilder::addLayoutText(Item text) { d_.layoutTexts.push_back(std::move(text)); }
+void DesignBuilder::addLayoutText(Item text) {
+    d_.layoutTexts.push_back(std::move(text));
+}
 
 const Component& DesignBuilder::component(int32_t number) const {
     return byNumber(d_.components, number, "component");
 }
-const Symbol& DesignBuilder::symbol(int32_t number) const { return byNumber(d_.symbols, number, "symbol"); }
-const Node& DesignBuilder::node(int32_t number) const { return byNumber(d_.nodes, number, "node"); }
+const Symbol& DesignBuilder::symbol(int32_t number) const {
+    return byNumber(d_.symbols, number, "symbol");
+}
+const Node& DesignBuilder::node(int32_t number) const {
+    return byNumber(d_.nodes, number, "node");
+}
 
 Trace& TraceBuilder::t() {
     for (Trace& x : b_.d_.traces)
@@ -175,8 +184,12 @@ TraceBuilder& TraceBuilder::fromNode(int32_t node) {
     return push(kPointNode, {n.x, n.y}, node);
 }
 
-TraceBuilder& TraceBuilder::from(Point p) { return push(kPointBend, p); }
-TraceBuilder& TraceBuilder::bendTo(Point p) { return push(kPointBend, p); }
+TraceBuilder& TraceBuilder::from(Point p) {
+    return push(kPointBend, p);
+}
+TraceBuilder& TraceBuilder::bendTo(Point p) {
+    return push(kPointBend, p);
+}
 
 TraceBuilder& TraceBuilder::viaTo(Point p, int32_t toLayer, int32_t diameter, int32_t drill) {
     push(kPointVia, p);
@@ -190,7 +203,8 @@ TraceBuilder& TraceBuilder::arcTo(Point end, Point centre, bool clockwise) {
     Trace& tr = t();
     if (tr.points.empty()) throw std::logic_error("an arc needs a start point");
     const TracePoint& start = tr.points.back();
-    TracePoint c{kPointArcCentre | (clockwise ? kArcClockwise : 0), 0, layer_, width_, 0, 0, 0, 0, 0};
+    TracePoint c{
+        kPointArcCentre | (clockwise ? kArcClockwise : 0), 0, layer_, width_, 0, 0, 0, 0, 0};
     c.centreDx = centre.x - start.x;
     c.centreDy = centre.y - start.y;
     const double r = std::hypot(static_cast<double>(c.centreDx), static_cast<double>(c.centreDy));

@@ -54,18 +54,19 @@ CREATE TABLE items       (owner INTEGER NOT NULL,  -- symbol number; 2147483647 
 CREATE TABLE records     (id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE, data BLOB NOT NULL);
 )sql";
 
-constexpr const char* kModelTables[] = {"design", "layers",     "hierarchies",  "symbols",
-                                        "pad_stacks", "pads",   "devices",      "components",
-                                        "nets",       "nodes",  "traces",       "trace_points",
-                                        "vias",       "items"};
+constexpr const char* kModelTables[] = {
+    "design",     "layers", "hierarchies", "symbols", "pad_stacks",   "pads", "devices",
+    "components", "nets",   "nodes",       "traces",  "trace_points", "vias", "items"};
 
 // Owner value of layout texts in the items table.
 constexpr int64_t kLayoutOwner = 0x7fffffff;
 
 // A prepared statement that finalizes itself.
 class Statement {
-public:
-    Statement(sqlite3* db, const char* sql) { ok_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) == SQLITE_OK; }
+  public:
+    Statement(sqlite3* db, const char* sql) {
+        ok_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) == SQLITE_OK;
+    }
     ~Statement() { sqlite3_finalize(stmt_); }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -76,11 +77,13 @@ public:
         return *this;
     }
     Statement& bind(int i, const std::string& v) {
-        ok_ = ok_ && sqlite3_bind_text(stmt_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT) == SQLITE_OK;
+        ok_ = ok_ && sqlite3_bind_text(stmt_, i, v.data(), static_cast<int>(v.size()),
+                                       SQLITE_TRANSIENT) == SQLITE_OK;
         return *this;
     }
     Statement& bindBlob(int i, const void* data, size_t size) {
-        ok_ = ok_ && sqlite3_bind_blob64(stmt_, i, size ? data : "", size, SQLITE_TRANSIENT) == SQLITE_OK;
+        ok_ = ok_ &&
+              sqlite3_bind_blob64(stmt_, i, size ? data : "", size, SQLITE_TRANSIENT) == SQLITE_OK;
         return *this;
     }
     // Binds each value to the next parameter, from 1.
@@ -105,7 +108,8 @@ public:
     int64_t i64(int col) const { return sqlite3_column_int64(stmt_, col); }
     std::string text(int col) const {
         const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
-        return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(stmt_, col))) : std::string();
+        return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(stmt_, col)))
+                 : std::string();
     }
     std::vector<uint8_t> blob(int col) const {
         const auto* p = static_cast<const uint8_t*>(sqlite3_column_blob(stmt_, col));
@@ -113,7 +117,7 @@ public:
         return p ? std::vector<uint8_t>(p, p + n) : std::vector<uint8_t>();
     }
 
-private:
+  private:
     sqlite3_stmt* stmt_ = nullptr;
     bool ok_ = false;
 };
@@ -139,7 +143,8 @@ std::string checkHeader(const std::string& path) {
     const auto version = static_cast<int32_t>(bigEndian32(&header[60]));
     if (version > kFileVersion)
         return "Design file " + path + " was written by a newer version (file version " +
-               std::to_string(version) + ", this program reads up to " + std::to_string(kFileVersion) + ")";
+               std::to_string(version) + ", this program reads up to " +
+               std::to_string(kFileVersion) + ")";
     if (version < 1) return "Not a Qor32 design file (no version): " + path;
     uint32_t pageSize = (uint32_t{header[16]} << 8) | header[17];
     if (pageSize == 1) pageSize = 65536;
@@ -154,7 +159,9 @@ std::string checkHeader(const std::string& path) {
 
 DesignFile::DesignFile(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
 
-DesignFile::~DesignFile() { sqlite3_close_v2(db_); }
+DesignFile::~DesignFile() {
+    sqlite3_close_v2(db_);
+}
 
 bool DesignFile::exec(const char* sql) {
     char* message = nullptr;
@@ -167,7 +174,8 @@ bool DesignFile::exec(const char* sql) {
 static sqlite3* openConnection(const std::string& path, int flags, std::string& error) {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
-        error = "Cannot open design file " + path + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
+        error =
+            "Cannot open design file " + path + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
         sqlite3_close_v2(db);
         return nullptr;
     }
@@ -187,7 +195,8 @@ std::unique_ptr<DesignFile> DesignFile::open(const std::string& path, std::strin
             error = "Design file is damaged: " + path;
             return nullptr;
         }
-        Statement tables(db, "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'records'");
+        Statement tables(
+            db, "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'records'");
         if (!tables.step() || tables.i32(0) != 1) {
             error = "Not a Qor32 design file (tables missing): " + path;
             return nullptr;
@@ -213,7 +222,8 @@ std::unique_ptr<DesignFile> DesignFile::create(const std::string& path, const De
     const std::string pragmas = "PRAGMA application_id = " + std::to_string(kApplicationId) +
                                 "; PRAGMA user_version = " + std::to_string(kFileVersion) + ";";
     if (!file->exec("BEGIN") || !file->exec(kSchema) || !file->exec(pragmas.c_str()) ||
-        !file->exec("COMMIT") || !file->exec("PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;") ||
+        !file->exec("COMMIT") ||
+        !file->exec("PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;") ||
         !file->save(design, error)) {
         if (error.empty()) error = "Cannot create design file " + path + ": " + file->lastError_;
         file.reset();
@@ -226,9 +236,10 @@ std::unique_ptr<DesignFile> DesignFile::create(const std::string& path, const De
 namespace {
 
 void readItems(sqlite3* db, int64_t owner, std::vector<Item>& items) {
-    Statement q(db,
-                "SELECT kind, flags, mask, link, layer, x, y, dx, dy, width, gap, angle, text_size, "
-                "attributes, text FROM items WHERE owner = ? ORDER BY position");
+    Statement q(
+        db,
+        "SELECT kind, flags, mask, link, layer, x, y, dx, dy, width, gap, angle, text_size, "
+        "attributes, text FROM items WHERE owner = ? ORDER BY position");
     q.bind(1, owner);
     while (q.step()) {
         Item it;
@@ -261,9 +272,12 @@ bool DesignFile::load(Design& d, std::string& error) {
         Statement q(db_, "SELECT key, value FROM design");
         while (q.step()) {
             const std::string key = q.text(0);
-            if (key == "name") d.name = q.text(1);
-            else if (key == "current_hierarchy") d.currentHierarchy = q.i32(1);
-            else if (key == "text_size") d.textSize = q.i32(1);
+            if (key == "name")
+                d.name = q.text(1);
+            else if (key == "current_hierarchy")
+                d.currentHierarchy = q.i32(1);
+            else if (key == "text_size")
+                d.textSize = q.i32(1);
         }
     }
     {
@@ -277,18 +291,22 @@ bool DesignFile::load(Design& d, std::string& error) {
     {
         Statement q(db_, "SELECT number, name, mask FROM symbols ORDER BY number");
         while (q.step()) d.symbols.push_back(Symbol{q.i32(0), q.text(1), q.i32(2), {}, {}, {}});
-        Statement pads(db_, "SELECT pin, name, x, y, pad_stack FROM pads WHERE symbol = ? ORDER BY pin");
-        Statement stacks(db_,
-                         "SELECT number, through_hole, size, drill FROM pad_stacks WHERE symbol = ? "
-                         "ORDER BY number");
+        Statement pads(db_,
+                       "SELECT pin, name, x, y, pad_stack FROM pads WHERE symbol = ? ORDER BY pin");
+        Statement stacks(
+            db_,
+            "SELECT number, through_hole, size, drill FROM pad_stacks WHERE symbol = ? "
+            "ORDER BY number");
         for (Symbol& s : d.symbols) {
             pads.bind(1, s.number);
             while (pads.step())
-                s.pads.push_back({pads.i32(0), pads.text(1), pads.i32(2), pads.i32(3), pads.i32(4)});
+                s.pads.push_back(
+                    {pads.i32(0), pads.text(1), pads.i32(2), pads.i32(3), pads.i32(4)});
             pads.reset();
             stacks.bind(1, s.number);
             while (stacks.step())
-                s.padStacks.push_back({stacks.i32(0), stacks.i32(1) != 0, stacks.i32(2), stacks.i32(3)});
+                s.padStacks.push_back(
+                    {stacks.i32(0), stacks.i32(1) != 0, stacks.i32(2), stacks.i32(3)});
             stacks.reset();
             readItems(db_, s.number, s.items);
         }
@@ -310,9 +328,12 @@ bool DesignFile::load(Design& d, std::string& error) {
         while (q.step()) d.nets.push_back({q.i32(0), q.text(1), q.i32(2)});
     }
     {
-        Statement q(db_, "SELECT number, net, component, pin, x, y, flags, mask FROM nodes ORDER BY number");
+        Statement q(
+            db_,
+            "SELECT number, net, component, pin, x, y, flags, mask FROM nodes ORDER BY number");
         while (q.step())
-            d.nodes.push_back({q.i32(0), q.i32(1), q.i32(2), q.i32(3), q.i32(4), q.i32(5), q.i32(6), q.i32(7)});
+            d.nodes.push_back(
+                {q.i32(0), q.i32(1), q.i32(2), q.i32(3), q.i32(4), q.i32(5), q.i32(6), q.i32(7)});
     }
     {
         Statement q(db_, "SELECT number, net, flags, mask FROM traces ORDER BY number");
@@ -328,13 +349,14 @@ bool DesignFile::load(Design& d, std::string& error) {
                 error = "Design file is damaged: a trace point belongs to no trace";
                 return false;
             }
-            d.traces[t].points.push_back(
-                {p.i32(1), p.i32(2), p.i32(3), p.i32(4), p.i32(5), p.i32(6), p.i32(7), p.i32(8), p.i32(9)});
+            d.traces[t].points.push_back({p.i32(1), p.i32(2), p.i32(3), p.i32(4), p.i32(5),
+                                          p.i32(6), p.i32(7), p.i32(8), p.i32(9)});
         }
     }
     {
         Statement q(db_, "SELECT number, net, x, y, diameter, drill FROM vias ORDER BY number");
-        while (q.step()) d.vias.push_back({q.i32(0), q.i32(1), q.i32(2), q.i32(3), q.i32(4), q.i32(5)});
+        while (q.step())
+            d.vias.push_back({q.i32(0), q.i32(1), q.i32(2), q.i32(3), q.i32(4), q.i32(5)});
     }
     readItems(db_, kLayoutOwner, d.layoutTexts);
     if (sqlite3_errcode(db_) != SQLITE_OK && sqlite3_errcode(db_) != SQLITE_DONE &&
@@ -360,7 +382,8 @@ bool DesignFile::save(const Design& d, std::string& error) {
     {
         Statement q(db_, "INSERT INTO design VALUES (?, ?)");
         if (!q.bindAll(std::string("name"), d.name).run() ||
-            !q.bindAll(std::string("current_hierarchy"), std::to_string(d.currentHierarchy)).run() ||
+            !q.bindAll(std::string("current_hierarchy"), std::to_string(d.currentHierarchy))
+                 .run() ||
             !q.bindAll(std::string("text_size"), std::to_string(d.textSize)).run())
             return fail();
     }
@@ -381,12 +404,16 @@ bool DesignFile::save(const Design& d, std::string& error) {
         for (const Symbol& s : d.symbols) {
             if (!q.bindAll(int64_t{s.number}, s.name, int64_t{s.mask}).run()) return fail();
             for (const Pad& p : s.pads)
-                if (!pads.bindAll(int64_t{s.number}, int64_t{p.pin}, p.name, int64_t{p.x}, int64_t{p.y},
-                                  int64_t{p.padStack}).run())
+                if (!pads.bindAll(int64_t{s.number}, int64_t{p.pin}, p.name, int64_t{p.x},
+                                  int64_t{p.y}, int64_t{p.padStack})
+                         .run())
                     return fail();
             for (const PadStack& k : s.padStacks)
-                if (!stacks.bindAll(int64_t{s.number}, int64_t{k.number}, int64_t{k.throughHole ? 1 : 0},
-                                    int64_t{k.sizeUnits}, int64_t{k.drillUnits}).run())
+                if (!stacks
+                         .bindAll(int64_t{s.number}, int64_t{k.number},
+                                  int64_t{k.throughHole ? 1 : 0}, int64_t{k.sizeUnits},
+                                  int64_t{k.drillUnits})
+                         .run())
                     return fail();
             if (!writeItems(db_, s.number, s.items)) return fail();
         }
@@ -401,7 +428,8 @@ bool DesignFile::save(const Design& d, std::string& error) {
         for (const Component& c : d.components)
             if (!q.bindAll(int64_t{c.number}, c.name, int64_t{c.x}, int64_t{c.y}, int64_t{c.angle},
                            int64_t{c.flags}, int64_t{c.mask}, int64_t{c.symbol}, int64_t{c.device},
-                           int64_t{c.hierarchy}).run())
+                           int64_t{c.hierarchy})
+                     .run())
                 return fail();
     }
     {
@@ -413,20 +441,23 @@ bool DesignFile::save(const Design& d, std::string& error) {
         Statement q(db_, "INSERT INTO nodes VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
         for (const Node& n : d.nodes)
             if (!q.bindAll(int64_t{n.number}, int64_t{n.net}, int64_t{n.component}, int64_t{n.pin},
-                           int64_t{n.x}, int64_t{n.y}, int64_t{n.flags}, int64_t{n.mask}).run())
+                           int64_t{n.x}, int64_t{n.y}, int64_t{n.flags}, int64_t{n.mask})
+                     .run())
                 return fail();
     }
     {
         Statement q(db_, "INSERT INTO traces VALUES (?, ?, ?, ?)");
         Statement p(db_, "INSERT INTO trace_points VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         for (const Trace& t : d.traces) {
-            if (!q.bindAll(int64_t{t.number}, int64_t{t.net}, int64_t{t.flags}, int64_t{t.mask}).run())
+            if (!q.bindAll(int64_t{t.number}, int64_t{t.net}, int64_t{t.flags}, int64_t{t.mask})
+                     .run())
                 return fail();
             int64_t position = 1;
             for (const TracePoint& r : t.points)
                 if (!p.bindAll(int64_t{t.number}, position++, int64_t{r.flags}, int64_t{r.node},
                                int64_t{r.layer}, int64_t{r.width}, int64_t{r.x}, int64_t{r.y},
-                               int64_t{r.centreDx}, int64_t{r.centreDy}, int64_t{r.radius}).run())
+                               int64_t{r.centreDx}, int64_t{r.centreDy}, int64_t{r.radius})
+                         .run())
                     return fail();
         }
     }
@@ -434,7 +465,8 @@ bool DesignFile::save(const Design& d, std::string& error) {
         Statement q(db_, "INSERT INTO vias VALUES (?, ?, ?, ?, ?, ?)");
         for (const Via& v : d.vias)
             if (!q.bindAll(int64_t{v.number}, int64_t{v.net}, int64_t{v.x}, int64_t{v.y},
-                           int64_t{v.diameter}, int64_t{v.drill}).run())
+                           int64_t{v.diameter}, int64_t{v.drill})
+                     .run())
                 return fail();
     }
     if (!writeItems(db_, kLayoutOwner, d.layoutTexts)) return fail();
@@ -510,7 +542,8 @@ size_t DesignFile::readRecord(int32_t id, size_t offset, void* data, size_t size
     size_t moved = 0;
     if (offset < length) {
         moved = std::min(size, length - offset);
-        if (sqlite3_blob_read(blob, data, static_cast<int>(moved), static_cast<int>(offset)) != SQLITE_OK)
+        if (sqlite3_blob_read(blob, data, static_cast<int>(moved), static_cast<int>(offset)) !=
+            SQLITE_OK)
             moved = 0;
     }
     sqlite3_blob_close(blob);
@@ -526,7 +559,8 @@ bool DesignFile::writeRecord(int32_t id, size_t offset, const void* data, size_t
         if (!exec("BEGIN IMMEDIATE")) return false;
         sqlite3_blob* blob = nullptr;
         bool ok = sqlite3_blob_open(db_, "main", "records", "data", id, 1, &blob) == SQLITE_OK &&
-                  sqlite3_blob_write(blob, data, static_cast<int>(size), static_cast<int>(offset)) == SQLITE_OK;
+                  sqlite3_blob_write(blob, data, static_cast<int>(size),
+                                     static_cast<int>(offset)) == SQLITE_OK;
         if (!ok) lastError_ = sqlite3_errmsg(db_);
         sqlite3_blob_close(blob);
         if (ok && exec("COMMIT")) return true;

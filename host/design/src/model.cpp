@@ -1,7 +1,7 @@
+#include "qor/design/model.h"
+
 #include <cmath>
 #include <numbers>
-
-#include "qor/design/model.h"
 
 namespace qor::design {
 

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "qor/design/builder.h"
+
+#include <gtest/gtest.h>
 
 using namespace qor::design;
 
@@ -12,12 +12,8 @@ TEST(Placement, MirrorsThenRotatesThenMoves) {
         bool mirrored;
         Point expected;
     } cases[] = {
-        {0, false, {1100, 2050}},
-        {90000, false, {950, 2100}},
-        {180000, false, {900, 1950}},
-        {0, true, {900, 2050}},
-        {90000, true, {950, 1900}},
-        {-90000, false, {1050, 1900}},
+        {0, false, {1100, 2050}}, {90000, false, {950, 2100}}, {180000, false, {900, 1950}},
+        {0, true, {900, 2050}},   {90000, true, {950, 1900}},  {-90000, false, {1050, 1900}},
     };
     for (const auto& c : cases) {
         Component comp;
@@ -36,18 +32,24 @@ TEST(ArcMidpoint, FollowsTheDirection) {
     arc.flags |= kArcClockwise;
     EXPECT_EQ(arcMidpoint({0, 0}, {0, 2000}, arc), (Point{-1000, 1000}));
     arc.radius = 0;
-    EXPECT_EQ(arcMidpoint({0, 0}, {0, 2000}, arc), (Point{0, 1000})) << "radius 0 is a straight segment";
+    EXPECT_EQ(arcMidpoint({0, 0}, {0, 2000}, arc), (Point{0, 1000}))
+        << "radius 0 is a straight segment";
 }
 
 TEST(Builder, NodesSitOnPlacedPinsAndTracesRecordTheirKinds) {
     DesignBuilder b("t");
-    const int32_t sym = b.addSymbol("R", {{1, "1", -100000, 0, 0}, {2, "2", 100000, 0, 0}}, {-150000, -50000, 150000, 50000});
+    const int32_t sym = b.addSymbol("R", {{1, "1", -100000, 0, 0}, {2, "2", 100000, 0, 0}},
+                                    {-150000, -50000, 150000, 50000});
     const int32_t r1 = b.addComponent("R1", sym, 0, {1000000, 1000000}, 90000);
     const int32_t net = b.addNet("N");
     const int32_t n1 = b.connect(net, r1, 1);
     const int32_t n2 = b.connect(net, r1, 2);
     EXPECT_EQ((Point{b.node(n1).x, b.node(n1).y}), (Point{1000000, 900000}));
-    b.trace(net, 2, 20000).fromNode(n1).bendTo({1200000, 900000}).viaTo({1200000, 1100000}, 29).toNode(n2);
+    b.trace(net, 2, 20000)
+        .fromNode(n1)
+        .bendTo({1200000, 900000})
+        .viaTo({1200000, 1100000}, 29)
+        .toNode(n2);
     const Trace& t = b.design().traces.back();
     ASSERT_EQ(t.points.size(), 4u);
     EXPECT_EQ(t.points[0].flags, kPointNode);

@@ -1,3 +1,5 @@
+#include "qor/design/design_file.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -9,7 +11,6 @@
 #include <sstream>
 
 #include "qor/design/builder.h"
-#include "qor/design/design_file.h"
 
 namespace fs = std::filesystem;
 using namespace qor::design;
@@ -24,7 +25,7 @@ std::string slurp(const std::string& path) {
 }
 
 class DesignFileTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() /
                ("qor_design_" + std::to_string(::getpid()) + "_" +
@@ -39,7 +40,8 @@ protected:
         DesignBuilder b("Sample board");
         b.setLayerName(2, "Top");
         const int32_t sym = b.addSymbol("SO-8",
-                                        {{1, "1", -190500, -250000, 0}, {2, "2", -63500, -250000, 0},
+                                        {{1, "1", -190500, -250000, 0},
+                                         {2, "2", -63500, -250000, 0},
                                          {8, "8", -190500, 250000, 0}},
                                         {-250000, -200000, 250000, 200000});
         const int32_t dev = b.addDevice("LM358", "SO-8");
@@ -47,15 +49,21 @@ protected:
         const int32_t net = b.addNet("VCC");
         const int32_t n1 = b.connect(net, u1, 1);
         const int32_t n2 = b.connect(net, u1, 8);
-        b.trace(net, 2, 25400).fromNode(n1).bendTo({2500000, 2000000}).arcTo({3000000, 2500000}, {3000000, 2000000}, false)
-            .viaTo({3000000, 2800000}, 29).toNode(n2);
+        b.trace(net, 2, 25400)
+            .fromNode(n1)
+            .bendTo({2500000, 2000000})
+            .arcTo({3000000, 2500000}, {3000000, 2000000}, false)
+            .viaTo({3000000, 2800000}, 29)
+            .toNode(n2);
         b.setOutline({{0, 0}, {10000000, 0}, {10000000, 8000000}, {0, 8000000}});
         b.addCopperArea(net, 3, {{100000, 100000}, {900000, 100000}, {900000, 700000}});
         Item text;
         text.kind = kItemText;
         text.mask = 4;
         text.link = 7;
-        text.text = "25.0 \xB0" "C";
+        text.text =
+            "25.0 \xB0"
+            "C";
         b.addLayoutText(text);
         return b.take();
     }
@@ -83,8 +91,10 @@ void expectSameModel(const Design& a, const Design& b) {
         ASSERT_EQ(a.traces[t].points.size(), b.traces[t].points.size());
         for (size_t i = 0; i < a.traces[t].points.size(); ++i) {
             const auto &p = a.traces[t].points[i], &q = b.traces[t].points[i];
-            EXPECT_EQ(std::tie(p.flags, p.node, p.layer, p.width, p.x, p.y, p.centreDx, p.centreDy, p.radius),
-                      std::tie(q.flags, q.node, q.layer, q.width, q.x, q.y, q.centreDx, q.centreDy, q.radius));
+            EXPECT_EQ(std::tie(p.flags, p.node, p.layer, p.width, p.x, p.y, p.centreDx, p.centreDy,
+                               p.radius),
+                      std::tie(q.flags, q.node, q.layer, q.width, q.x, q.y, q.centreDx, q.centreDy,
+                               q.radius));
         }
     }
     EXPECT_EQ(a.nodes.size(), b.nodes.size());
@@ -229,7 +239,8 @@ TEST_F(DesignFileTest, KillDuringWritesLeavesEachRecordWhole) {
                 // Alternate between growing writes and cutting back followed by in-place writes,
                 // each of one uniform byte: any whole state is uniform.
                 const int32_t r = file->findRecord(name);
-                const std::string fill(round % 2 ? 8192 : 4096, static_cast<char>('0' + round % 10));
+                const std::string fill(round % 2 ? 8192 : 4096,
+                                       static_cast<char>('0' + round % 10));
                 if (round % 2 == 0) file->setRecordLength(r, 4096);
                 file->writeRecord(r, 0, fill.data(), fill.size());
             }
@@ -249,7 +260,8 @@ TEST_F(DesignFileTest, KillDuringWritesLeavesEachRecordWhole) {
         ASSERT_TRUE(length == 4096 || length == 8192) << name << " " << length;
         std::string got(static_cast<size_t>(length), '\0');
         ASSERT_EQ(file->readRecord(r, 0, got.data(), got.size()), got.size());
-        EXPECT_EQ(got.find_first_not_of(got[0]), std::string::npos) << name << " holds a torn write";
+        EXPECT_EQ(got.find_first_not_of(got[0]), std::string::npos)
+            << name << " holds a torn write";
     }
 }
 
@@ -270,7 +282,10 @@ TEST_F(DesignFileTest, BadFilesAreRefusedAndNeverModified) {
     const Case cases[] = {
         {"missing.qdb", "", "not found"},
         {"empty.qdb", std::string(), "not found"},
-        {"text.qdb", "hello, this is no design at all; hello, this is no design at all; hello, this is no design", "truncated"},
+        {"text.qdb",
+         "hello, this is no design at all; hello, this is no design at all; hello, this is no "
+         "design",
+         "truncated"},
         {"notdb.qdb", std::string(4096, 'x'), "Not a Qor32 design"},
         {"truncated.qdb", good.substr(0, good.size() / 2), "truncated"},
         {"header.qdb", good.substr(0, 60), "truncated"},

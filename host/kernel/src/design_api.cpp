@@ -17,7 +17,8 @@ namespace {
 bool equalNoCase(const std::string& a, const char* b) {
     size_t i = 0;
     for (; i < a.size() && b[i]; ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i])))
             return false;
     return i == a.size() && b[i] == 0;
 }
@@ -32,7 +33,9 @@ int32_t findByName(const std::vector<T>& items, const char* name) {
     return 0;
 }
 
-int32_t layerNumberFromObject(int32_t number) { return number - 1; }  // layer objects are 1..32
+int32_t layerNumberFromObject(int32_t number) {
+    return number - 1;
+}  // layer objects are 1..32
 
 const std::vector<int32_t>& netNodeList(const OpenDesign& d, int32_t net) {
     static const std::vector<int32_t> none;
@@ -43,19 +46,31 @@ const std::vector<int32_t>& netNodeList(const OpenDesign& d, int32_t net) {
 // A map's objects by position, for walks: each step looks at one position, so a walk costs O(1)
 // per object.
 class MapView {
-public:
+  public:
     // False for an unknown map or with no design open.
     bool open(int32_t map) {
         d_ = openDesign();
         map_ = map;
         if (!d_) return false;
         switch (map) {
-            case kComponentMap: size_ = d_->model.components.size(); return true;
-            case kNetMap: size_ = d_->model.nets.size(); return true;
-            case kTraceMap: size_ = d_->index.copperTraces.size(); return true;
-            case kFileMap: size_ = d_->recordCache.size(); return true;
-            case kHierarchyMap: size_ = d_->model.hierarchies.size(); return true;
-            case kLayerMap: size_ = d_->model.layers.size(); return true;
+            case kComponentMap:
+                size_ = d_->model.components.size();
+                return true;
+            case kNetMap:
+                size_ = d_->model.nets.size();
+                return true;
+            case kTraceMap:
+                size_ = d_->index.copperTraces.size();
+                return true;
+            case kFileMap:
+                size_ = d_->recordCache.size();
+                return true;
+            case kHierarchyMap:
+                size_ = d_->model.hierarchies.size();
+                return true;
+            case kLayerMap:
+                size_ = d_->model.layers.size();
+                return true;
             default:
                 if (map <= kNodeMapBase || !findNet(map - kNodeMapBase)) return false;
                 size_ = netNodeList(*d_, map - kNodeMapBase).size();
@@ -66,30 +81,42 @@ public:
 
     int32_t numberAt(size_t i) const {
         switch (map_) {
-            case kComponentMap: return d_->model.components[i].number;
-            case kNetMap: return d_->model.nets[i].number;
-            case kTraceMap: return d_->index.copperTraces[i];
-            case kFileMap: return d_->recordCache[i].id;
-            case kHierarchyMap: return d_->model.hierarchies[i].number;
-            case kLayerMap: return d_->model.layers[i].number + 1;  // layer objects are 1..32
-            default: return netNodeList(*d_, map_ - kNodeMapBase)[i];
+            case kComponentMap:
+                return d_->model.components[i].number;
+            case kNetMap:
+                return d_->model.nets[i].number;
+            case kTraceMap:
+                return d_->index.copperTraces[i];
+            case kFileMap:
+                return d_->recordCache[i].id;
+            case kHierarchyMap:
+                return d_->model.hierarchies[i].number;
+            case kLayerMap:
+                return d_->model.layers[i].number + 1;  // layer objects are 1..32
+            default:
+                return netNodeList(*d_, map_ - kNodeMapBase)[i];
         }
     }
 
     // The mask word of the object at i (records, hierarchies and layers carry none).
     int32_t maskAt(size_t i) const {
         switch (map_) {
-            case kComponentMap: return d_->model.components[i].mask;
-            case kNetMap: return d_->model.nets[i].mask;
-            case kTraceMap: return d_->model.traces[d_->index.trace.at(d_->index.copperTraces[i])].mask;
+            case kComponentMap:
+                return d_->model.components[i].mask;
+            case kNetMap:
+                return d_->model.nets[i].mask;
+            case kTraceMap:
+                return d_->model.traces[d_->index.trace.at(d_->index.copperTraces[i])].mask;
             case kFileMap:
             case kHierarchyMap:
-            case kLayerMap: return 0;
-            default: return d_->model.nodes[d_->index.node.at(numberAt(i))].mask;
+            case kLayerMap:
+                return 0;
+            default:
+                return d_->model.nodes[d_->index.node.at(numberAt(i))].mask;
         }
     }
 
-private:
+  private:
     const OpenDesign* d_ = nullptr;
     int32_t map_ = 0;
     size_t size_ = 0;
@@ -105,25 +132,43 @@ void widen(qor::design::Rect& r, bool& any, Point p) {
     r.right = std::max(r.right, p.x), r.top = std::max(r.top, p.y);
 }
 
-void toKRect(const qor::design::Rect& r, KRect* out) { *out = {r.left, r.bottom, r.right, r.top}; }
+void toKRect(const qor::design::Rect& r, KRect* out) {
+    *out = {r.left, r.bottom, r.right, r.top};
+}
 
-int32_t mapHandle(int32_t handle) { return openDesign() ? handle : 0; }
+int32_t mapHandle(int32_t handle) {
+    return openDesign() ? handle : 0;
+}
 
 }  // namespace
 
 extern "C" {
 
-int32_t DB_DataBase(void) { return openDesign() ? makeObject(kDesignObject, 1) : 0; }
+int32_t DB_DataBase(void) {
+    return openDesign() ? makeObject(kDesignObject, 1) : 0;
+}
 int32_t DB_CurHier(void) {
     const OpenDesign* d = openDesign();
     return d ? d->model.currentHierarchy : 0;
 }
-int32_t DB_HierarchyMap(void) { return mapHandle(kHierarchyMap); }
-int32_t DB_LayCompMap(void) { return mapHandle(kComponentMap); }
-int32_t DB_NetMap(void) { return mapHandle(kNetMap); }
-int32_t DB_TraceMap(void) { return mapHandle(kTraceMap); }
-int32_t DB_FileMap(void) { return mapHandle(kFileMap); }
-int32_t DB_LayerMap(void) { return mapHandle(kLayerMap); }
+int32_t DB_HierarchyMap(void) {
+    return mapHandle(kHierarchyMap);
+}
+int32_t DB_LayCompMap(void) {
+    return mapHandle(kComponentMap);
+}
+int32_t DB_NetMap(void) {
+    return mapHandle(kNetMap);
+}
+int32_t DB_TraceMap(void) {
+    return mapHandle(kTraceMap);
+}
+int32_t DB_FileMap(void) {
+    return mapHandle(kFileMap);
+}
+int32_t DB_LayerMap(void) {
+    return mapHandle(kLayerMap);
+}
 
 int32_t OM_GetFirst(int32_t map) {
     (void)map;
@@ -156,20 +201,25 @@ int32_t OM_FindName(int32_t map, const char* name) {
         const OpenDesign* d = openDesign();
         if (!d || !name) return 0;
         switch (map) {
-            case kComponentMap: return findByName(d->model.components, name);
-            case kNetMap: return findByName(d->model.nets, name);
-            case kHierarchyMap: return findByName(d->model.hierarchies, name);
+            case kComponentMap:
+                return findByName(d->model.components, name);
+            case kNetMap:
+                return findByName(d->model.nets, name);
+            case kHierarchyMap:
+                return findByName(d->model.hierarchies, name);
             case kLayerMap: {
                 const int32_t layer = findByName(d->model.layers, name);
                 for (const auto& l : d->model.layers)
-                    if (l.number == layer && (l.name == name || equalNoCase(l.name, name))) return layer + 1;
+                    if (l.number == layer && (l.name == name || equalNoCase(l.name, name)))
+                        return layer + 1;
                 return 0;
             }
             case kFileMap:
                 for (const auto& r : d->recordCache)
                     if (r.name == name) return r.id;
                 return 0;
-            default: return 0;
+            default:
+                return 0;
         }
     });
 }
@@ -179,9 +229,12 @@ int32_t OM_Object(int32_t map, int32_t number) {
         const OpenDesign* d = openDesign();
         if (!d) return 0;
         switch (map) {
-            case kComponentMap: return findComponent(number) ? makeObject(kComponentObject, number) : 0;
-            case kNetMap: return findNet(number) ? makeObject(kNetObject, number) : 0;
-            case kTraceMap: return findTrace(number) ? makeObject(kTraceObject, number) : 0;
+            case kComponentMap:
+                return findComponent(number) ? makeObject(kComponentObject, number) : 0;
+            case kNetMap:
+                return findNet(number) ? makeObject(kNetObject, number) : 0;
+            case kTraceMap:
+                return findTrace(number) ? makeObject(kTraceObject, number) : 0;
             case kHierarchyMap:
                 for (const auto& h : d->model.hierarchies)
                     if (h.number == number) return makeObject(kHierarchyObject, number);
@@ -195,7 +248,8 @@ int32_t OM_Object(int32_t map, int32_t number) {
                     if (r.id == number) return makeObject(kRecordObject, number);
                 return 0;
             default:
-                if (map > kNodeMapBase && findNode(number) && findNode(number)->net == map - kNodeMapBase)
+                if (map > kNodeMapBase && findNode(number) &&
+                    findNode(number)->net == map - kNodeMapBase)
                     return makeObject(kNodeObject, number);
                 return 0;
         }
@@ -235,7 +289,8 @@ const char* O_GetName(int32_t object) {
         if (!d) return nullptr;
         const int32_t n = objectNumber(object);
         switch (objectKind(object)) {
-            case kDesignObject: return d->model.name.c_str();
+            case kDesignObject:
+                return d->model.name.c_str();
             case kHierarchyObject:
                 for (const auto& h : d->model.hierarchies)
                     if (h.number == n) return h.name.c_str();
@@ -266,7 +321,8 @@ const char* O_GetName(int32_t object) {
                 for (const auto& r : d->recordCache)
                     if (r.id == n) return r.name.c_str();
                 return nullptr;
-            default: return nullptr;
+            default:
+                return nullptr;
         }
     });
 }
@@ -283,7 +339,9 @@ int32_t L_ReadComponent(int32_t index, KComponentRecord* out) {
     });
 }
 
-int32_t L_Component(int32_t index) { return findComponent(index) ? makeObject(kComponentObject, index) : 0; }
+int32_t L_Component(int32_t index) {
+    return findComponent(index) ? makeObject(kComponentObject, index) : 0;
+}
 
 int32_t L_FrameCompEntries(int32_t index, KRect* frame) {
     return guard(0, [&] {
@@ -334,7 +392,8 @@ int32_t L_CoverComponent(int32_t x, int32_t y, int32_t aperture, int32_t* pad) {
                 int64_t half = reach;
                 for (const auto& stack : s->padStacks)
                     if (stack.number == p.padStack) half += stack.sizeUnits / 2;
-                if (std::llabs(int64_t{x} - at.x) <= half && std::llabs(int64_t{y} - at.y) <= half) {
+                if (std::llabs(int64_t{x} - at.x) <= half &&
+                    std::llabs(int64_t{y} - at.y) <= half) {
                     if (pad) *pad = p.pin;
                     return c.number;
                 }
@@ -390,9 +449,13 @@ int32_t S_ReadSymbol(int32_t symbol, KSymbolRecord* out) {
     });
 }
 
-int32_t N_Net(int32_t net) { return findNet(net) ? makeObject(kNetObject, net) : 0; }
+int32_t N_Net(int32_t net) {
+    return findNet(net) ? makeObject(kNetObject, net) : 0;
+}
 
-int32_t N_NodeMap(int32_t net) { return findNet(net) && net > 0 ? kNodeMapBase + net : 0; }
+int32_t N_NodeMap(int32_t net) {
+    return findNet(net) && net > 0 ? kNodeMapBase + net : 0;
+}
 
 int32_t N_ReadNode(int32_t node, KNodeRecord* out) {
     return guard(0, [&] {
@@ -449,7 +512,8 @@ int32_t T_SearchNet(int32_t* cursor, int32_t net) {
         const OpenDesign* d = openDesign();
         if (!d || !cursor || *cursor < 0) return 0;
         const auto it = d->index.netTraces.find(net);
-        if (it == d->index.netTraces.end() || static_cast<size_t>(*cursor) >= it->second.size()) return 0;
+        if (it == d->index.netTraces.end() || static_cast<size_t>(*cursor) >= it->second.size())
+            return 0;
         return it->second[static_cast<size_t>((*cursor)++)];
     });
 }
@@ -463,7 +527,8 @@ int32_t T_FrameTraceLines(int32_t trace, int32_t layerMask, KRect* frame) {
         const bool outline = trace == qor::design::kOutlineTrace;
         for (const auto& p : t->points) {
             if (p.flags & qor::design::kPointArcCentre) continue;
-            if (!outline && (p.layer < 0 || p.layer > 31 || !((static_cast<uint32_t>(layerMask) >> p.layer) & 1u)))
+            if (!outline && (p.layer < 0 || p.layer > 31 ||
+                             !((static_cast<uint32_t>(layerMask) >> p.layer) & 1u)))
                 continue;
             widen(r, any, {p.x, p.y});
         }
@@ -475,7 +540,8 @@ int32_t T_FrameTraceLines(int32_t trace, int32_t layerMask, KRect* frame) {
 
 }  // extern "C"
 
-// ---- Symbol entries and item arrays --------------------------------------------------------------
+// ---- Symbol entries and item arrays
+// --------------------------------------------------------------
 
 namespace {
 
@@ -543,7 +609,8 @@ int32_t S_FrameSymbolEntries(int32_t symbol, KRect* frame) {
 int32_t S_ReadSymbolEntry(int32_t symbol, int32_t position, KEntryRecord* entry) {
     return guard(0, [&] {
         const auto* s = findSymbol(symbol);
-        if (!s || !entry || position < 1 || static_cast<size_t>(position) > s->pads.size()) return 0;
+        if (!s || !entry || position < 1 || static_cast<size_t>(position) > s->pads.size())
+            return 0;
         const auto& p = s->pads[static_cast<size_t>(position - 1)];
         *entry = KEntryRecord{p.pin, p.x, p.y, p.padStack};
         return 1;
@@ -624,7 +691,8 @@ int32_t I_ReadItem(int32_t array, int32_t position, KItemRecord* out) {
         if (!item || !out) return 0;
         const auto& it = *item;
         KItemRecord r{};
-        r.kind = it.kind, r.flags = it.flags, r.mask = it.mask, r.link = it.link, r.layer = it.layer;
+        r.kind = it.kind, r.flags = it.flags, r.mask = it.mask, r.link = it.link,
+        r.layer = it.layer;
         r.x = it.x, r.y = it.y, r.dx = it.dx, r.dy = it.dy, r.width = it.width, r.gap = it.gap;
         r.angle = it.angle, r.textSize = it.textSize, r.attributes = it.attributes;
         r.text = it.text.c_str();

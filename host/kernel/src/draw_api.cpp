@@ -98,7 +98,9 @@ int32_t G_SetDrawMode(int32_t drawFlags) {
     });
 }
 
-int32_t G_GetDrawMode(void) { return state().draw.drawFlags; }
+int32_t G_GetDrawMode(void) {
+    return state().draw.drawFlags;
+}
 
 int32_t G_CloseDC(void) {
     return guard(0, [&] {
@@ -297,7 +299,8 @@ int32_t G_CopyScreen(int32_t surface, int32_t left, int32_t top, int32_t right, 
 
 int32_t G_CreateRasterSurface(int32_t width, int32_t height) {
     return guard(0, [&] {
-        if (width <= 0 || height <= 0 || static_cast<int64_t>(width) * height > 400'000'000) return 0;
+        if (width <= 0 || height <= 0 || static_cast<int64_t>(width) * height > 400'000'000)
+            return 0;
         auto surface = std::make_unique<RasterSurface>(width, height);
         if (surface->image().isNull()) return 0;
         return attachSurface(std::move(surface));
@@ -336,6 +339,8 @@ int32_t G_DeleteSurface(int32_t surface) {
     });
 }
 
-int32_t G_PaletteRgb(int32_t colour) { return static_cast<int32_t>(paletteRgb(colour)); }
+int32_t G_PaletteRgb(int32_t colour) {
+    return static_cast<int32_t>(paletteRgb(colour));
+}
 
 }  // extern "C"

@@ -59,7 +59,8 @@ int32_t DB_CreateDesign(const char* path, const char* name) {
         if (openDesign()) return fail("A design is already open: " + openDesign()->file->path());
         qor::design::Design empty;
         empty.name = name ? name : "";
-        for (int32_t i = 0; i < qor::design::kLayerCount; ++i) empty.layers.push_back({i, "L" + std::to_string(i)});
+        for (int32_t i = 0; i < qor::design::kLayerCount; ++i)
+            empty.layers.push_back({i, "L" + std::to_string(i)});
         empty.hierarchies.push_back({1, "Main"});
         std::string error;
         auto file = qor::design::DesignFile::create(path, empty, error);
@@ -84,7 +85,9 @@ int32_t DB_CloseDesign(void) {
     });
 }
 
-const char* DB_LastError(void) { return state().lastError.c_str(); }
+const char* DB_LastError(void) {
+    return state().lastError.c_str();
+}
 
 int32_t OM_Delete(int32_t map, int32_t object) {
     return guard(0, [&] {
@@ -118,8 +121,10 @@ int32_t F_Seek(int32_t handle, int32_t offset, int32_t origin) {
         if (!file) return -1;
         size_t& position = openDesign()->recordPosition[handle];
         int64_t base = 0;
-        if (origin == 1) base = static_cast<int64_t>(position);
-        else if (origin == 2) base = file->recordLength(handle);
+        if (origin == 1)
+            base = static_cast<int64_t>(position);
+        else if (origin == 2)
+            base = file->recordLength(handle);
         const int64_t target = base + offset;
         if (target < 0 || target > INT32_MAX) return -1;
         position = static_cast<size_t>(target);

@@ -40,6 +40,8 @@ constexpr auto kPalette = makePalette();
 
 }  // namespace
 
-uint32_t paletteRgb(int32_t index) { return kPalette[static_cast<uint32_t>(index) & 0xFFu]; }
+uint32_t paletteRgb(int32_t index) {
+    return kPalette[static_cast<uint32_t>(index) & 0xFFu];
+}
 
 }  // namespace qor::kernel

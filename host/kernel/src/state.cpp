@@ -28,7 +28,8 @@ void DesignIndex::rebuild(const design::Design& d) {
 
 namespace {
 template <typename T>
-const T* lookup(const std::vector<T>& items, const std::unordered_map<int32_t, size_t>& idx, int32_t n) {
+const T* lookup(const std::vector<T>& items, const std::unordered_map<int32_t, size_t>& idx,
+                int32_t n) {
     const auto it = idx.find(n);
     return it == idx.end() ? nullptr : &items[it->second];
 }
@@ -61,11 +62,16 @@ const design::Trace* findTrace(int32_t number) {
 
 int32_t layerColour(int32_t layer) {
     switch (layer) {
-        case 2: return 9;    // component side: red
-        case 29: return 12;  // solder side: blue
-        case 3: return 10;   // inner layers: green, yellow
-        case 4: return 11;
-        default: return 13;
+        case 2:
+            return 9;  // component side: red
+        case 29:
+            return 12;  // solder side: blue
+        case 3:
+            return 10;  // inner layers: green, yellow
+        case 4:
+            return 11;
+        default:
+            return 13;
     }
 }
 

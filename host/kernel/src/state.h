@@ -42,9 +42,12 @@ enum ObjectKind : int32_t {
     kLayoutTextArray = 12,  // the design's layout texts (number 1)
 };
 inline int32_t makeObject(ObjectKind kind, int32_t number) {
-    return static_cast<int32_t>((static_cast<uint32_t>(kind) << 24) | (static_cast<uint32_t>(number) & 0xFFFFFFu));
+    return static_cast<int32_t>((static_cast<uint32_t>(kind) << 24) |
+                                (static_cast<uint32_t>(number) & 0xFFFFFFu));
 }
-inline ObjectKind objectKind(int32_t object) { return static_cast<ObjectKind>(static_cast<uint32_t>(object) >> 24); }
+inline ObjectKind objectKind(int32_t object) {
+    return static_cast<ObjectKind>(static_cast<uint32_t>(object) >> 24);
+}
 inline int32_t objectNumber(int32_t object) {
     const auto low = static_cast<uint32_t>(object) & 0xFFFFFFu;
     return static_cast<int32_t>(low & 0x800000u ? low | 0xFF000000u : low);  // sign-extend 24 bits
@@ -62,7 +65,7 @@ struct OpenDesign {
     std::unique_ptr<design::DesignFile> file;
     design::Design model;
     DesignIndex index;
-    std::map<int32_t, size_t> recordPosition;  // F_ handle -> position
+    std::map<int32_t, size_t> recordPosition;                 // F_ handle -> position
     std::vector<design::DesignFile::RecordInfo> recordCache;  // for walks and names of the file map
 };
 
@@ -95,7 +98,9 @@ struct KernelState {
 KernelState& state();
 
 // The open design, or nullptr.
-inline OpenDesign* openDesign() { return state().design.get(); }
+inline OpenDesign* openDesign() {
+    return state().design.get();
+}
 
 // Lookups in the open design; nullptr when absent.
 const design::Component* findComponent(int32_t index);

@@ -20,14 +20,16 @@ const char* E_GetString(const char* key) {
 int32_t E_SetString(const char* key, const char* text) {
     return guard(0, [&] {
         if (!key || !*key) return 0;
-        if (!text || !*text) state().strings.erase(key);
-        else state().strings[key] = text;
+        if (!text || !*text)
+            state().strings.erase(key);
+        else
+            state().strings[key] = text;
         return 1;
     });
 }
 
-int32_t E_FormatFloatValue(char* buffer, double value, const char* unit, int32_t digits, int8_t lowestPrefix,
-                           int32_t flags) {
+int32_t E_FormatFloatValue(char* buffer, double value, const char* unit, int32_t digits,
+                           int8_t lowestPrefix, int32_t flags) {
     (void)flags;
     return guard(0, [&] {
         if (!buffer) return 0;

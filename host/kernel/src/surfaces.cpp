@@ -25,16 +25,25 @@ std::string join(const char* name, std::initializer_list<int64_t> args) {
 void RecordingSurface::begin(const KViewRecord& v) {
     text_ += join("G_OpenDC", {v.zoom, v.width, v.height, v.originX, v.originY, v.drawFlags});
 }
-void RecordingSurface::end() { text_ += "G_CloseDC\n"; }
-void RecordingSurface::setColor(int32_t colour) { text_ += join("G_SetColor", {colour}); }
-void RecordingSurface::setStyle(int32_t style) { text_ += join("G_SetStyle", {style}); }
+void RecordingSurface::end() {
+    text_ += "G_CloseDC\n";
+}
+void RecordingSurface::setColor(int32_t colour) {
+    text_ += join("G_SetColor", {colour});
+}
+void RecordingSurface::setStyle(int32_t style) {
+    text_ += join("G_SetStyle", {style});
+}
 void RecordingSurface::rectangle(int32_t x, int32_t y, int32_t w, int32_t h, int32_t angle) {
     text_ += join("G_Rectangle", {x, y, w, h, angle});
 }
 void RecordingSurface::line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t widthUnits) {
-    text_ += widthUnits ? join("G_Line", {x1, y1, x2, y2, widthUnits}) : join("G_Line", {x1, y1, x2, y2});
+    text_ += widthUnits ? join("G_Line", {x1, y1, x2, y2, widthUnits})
+                        : join("G_Line", {x1, y1, x2, y2});
 }
-void RecordingSurface::setDrawMode(int32_t drawFlags) { text_ += join("G_SetDrawMode", {drawFlags}); }
+void RecordingSurface::setDrawMode(int32_t drawFlags) {
+    text_ += join("G_SetDrawMode", {drawFlags});
+}
 
 void RecordingSurface::setWidth(int32_t pixels) {
     text_ += join("G_SetWidth", {pixels});
@@ -85,11 +94,17 @@ void RasterSurface::begin(const KViewRecord& view) {
     setDrawMode(0);
 }
 
-void RasterSurface::end() { painter_.reset(); }
+void RasterSurface::end() {
+    painter_.reset();
+}
 
-void RasterSurface::setColor(int32_t colour) { rgb_ = paletteRgb(colour) | 0xFF000000u; }
+void RasterSurface::setColor(int32_t colour) {
+    rgb_ = paletteRgb(colour) | 0xFF000000u;
+}
 
-void RasterSurface::setStyle(int32_t style) { filled_ = style != 0; }
+void RasterSurface::setStyle(int32_t style) {
+    filled_ = style != 0;
+}
 
 void RasterSurface::fillPixels(int left, int top, int right, int bottom) {
     left = std::max(left, 0), top = std::max(top, 0);
@@ -107,7 +122,8 @@ void RasterSurface::fillPixels(int left, int top, int right, int bottom) {
 
 void RasterSurface::rectangle(int32_t x, int32_t y, int32_t w, int32_t h, int32_t angle) {
     const double x0 = map_.px(x), x1 = map_.px(static_cast<double>(x) + w);
-    const double y0 = map_.py(static_cast<double>(y) + h), y1 = map_.py(y);  // top, bottom on the device
+    const double y0 = map_.py(static_cast<double>(y) + h),
+                 y1 = map_.py(y);  // top, bottom on the device
     if (angle % 360000 == 0 && filled_) {
         // Edges round to the nearest pixel boundary so that neighbouring cells tile without gaps;
         // anything smaller than a pixel still covers one.

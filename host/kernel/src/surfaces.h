@@ -12,7 +12,7 @@
 namespace qor::kernel {
 
 class RecordingSurface final : public Surface {
-public:
+  public:
     void begin(const KViewRecord& view) override;
     void end() override;
     void setColor(int32_t colour) override;
@@ -26,12 +26,12 @@ public:
     void drawText(int32_t x, int32_t y, int32_t height, int32_t angle, const char* text) override;
     const std::string& text() const { return text_; }
 
-private:
+  private:
     std::string text_;
 };
 
 class RasterSurface final : public Surface {
-public:
+  public:
     RasterSurface(int width, int height);
     void begin(const KViewRecord& view) override;
     void end() override;
@@ -53,7 +53,7 @@ public:
     bool savePng(const std::string& path);
     const QImage& image() const { return image_; }
 
-private:
+  private:
     QPainter& painter();
     void fillPixels(int left, int top, int right, int bottom);
 

@@ -14,7 +14,9 @@ constexpr int kLowestPrefix = -5;
 constexpr int kHighestPrefix = 4;
 constexpr char kPrefixLetters[] = {'f', 'p', 'n', kMicroSign, 'm', 0, 'k', 'M', 'G', 'T'};
 
-char prefixLetter(int p) { return kPrefixLetters[p - kLowestPrefix]; }
+char prefixLetter(int p) {
+    return kPrefixLetters[p - kLowestPrefix];
+}
 
 std::string mantissaText(double mantissa, int digits) {
     char buf[64];
@@ -75,22 +77,48 @@ double parseEngineering(std::string_view text, bool* ok) {
         const char c = text[i];
         const auto next = [&](size_t k) { return i + k < text.size() ? text[i + k] : '\0'; };
         switch (c) {
-            case 'f': scale = 1e-15; break;
-            case 'p': case 'P': scale = 1e-12; break;
-            case 'n': case 'N': scale = 1e-9; break;
-            case 'u': case 'U': case kMicroSign: scale = 1e-6; break;
+            case 'f':
+                scale = 1e-15;
+                break;
+            case 'p':
+            case 'P':
+                scale = 1e-12;
+                break;
+            case 'n':
+            case 'N':
+                scale = 1e-9;
+                break;
+            case 'u':
+            case 'U':
+            case kMicroSign:
+                scale = 1e-6;
+                break;
             case 'm':
                 // "meg" is mega in circuit-simulator notation.
-                scale = (next(1) == 'e' || next(1) == 'E') && (next(2) == 'g' || next(2) == 'G') ? 1e6 : 1e-3;
+                scale = (next(1) == 'e' || next(1) == 'E') && (next(2) == 'g' || next(2) == 'G')
+                            ? 1e6
+                            : 1e-3;
                 break;
-            case 'M': scale = 1e6; break;
-            case 'k': case 'K': scale = 1e3; break;
-            case 'g': case 'G': scale = 1e9; break;
-            case 't': case 'T': scale = 1e12; break;
+            case 'M':
+                scale = 1e6;
+                break;
+            case 'k':
+            case 'K':
+                scale = 1e3;
+                break;
+            case 'g':
+            case 'G':
+                scale = 1e9;
+                break;
+            case 't':
+            case 'T':
+                scale = 1e12;
+                break;
             case '\xC2':  // UTF-8 micro sign
                 if (next(1) == kMicroSign) scale = 1e-6;
                 break;
-            default: break;
+            default:
+                break;
         }
     }
     value *= scale;

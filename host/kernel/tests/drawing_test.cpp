@@ -43,7 +43,8 @@ TEST(Drawing, RasterMapsDesignUnitsWithYUp) {
     // Lower-left (10000, 10000), 20000 x 10000: columns 10..29, rows 80..89 (row 0 at the top).
     G_Rectangle(10000, 10000, 20000, 10000, 0);
     G_CloseDC();
-    const auto path = std::filesystem::temp_directory_path() / ("qor_raster_" + std::to_string(::getpid()) + ".png");
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("qor_raster_" + std::to_string(::getpid()) + ".png");
     ASSERT_EQ(G_SaveSurfacePng(s, path.c_str()), 1);
     QImage img(QString::fromStdString(path.string()));
     std::filesystem::remove(path);
@@ -56,7 +57,8 @@ TEST(Drawing, RasterMapsDesignUnitsWithYUp) {
     EXPECT_EQ(rgb(15, 90), 0x000000u);
     EXPECT_EQ(G_SaveSurfacePng(s, "/nonexistent/dir/x.png"), 0);
     EXPECT_FALSE(std::filesystem::exists("/nonexistent/dir/x.png"));
-    EXPECT_EQ(G_SaveSurfacePng(G_CreateRecordingSurface(), path.c_str()), 0) << "only raster surfaces save";
+    EXPECT_EQ(G_SaveSurfacePng(G_CreateRecordingSurface(), path.c_str()), 0)
+        << "only raster surfaces save";
     EXPECT_EQ(G_DeleteSurface(s), 1);
     EXPECT_EQ(G_DeleteSurface(s), 0);
     EXPECT_EQ(G_CreateRasterSurface(0, 10), 0);
@@ -66,9 +68,9 @@ TEST(Drawing, PaletteStartsWithTheStandardColours) {
     struct Case {
         int32_t index;
         int32_t rgb;
-    } cases[] = {{0, 0x000000}, {1, 0x800000}, {4, 0x000080}, {7, 0x808080}, {8, 0xC0C0C0},
-                 {9, 0xFF0000}, {10, 0x00FF00}, {11, 0xFFFF00}, {12, 0x0000FF}, {14, 0x00FFFF}, {15, 0xFFFFFF},
-                 {16, 0x000000}, {231, 0xFFFFFF}, {222, 0xFFD787}, {223, 0x18202C}};
+    } cases[] = {{0, 0x000000},  {1, 0x800000},  {4, 0x000080},   {7, 0x808080},   {8, 0xC0C0C0},
+                 {9, 0xFF0000},  {10, 0x00FF00}, {11, 0xFFFF00},  {12, 0x0000FF},  {14, 0x00FFFF},
+                 {15, 0xFFFFFF}, {16, 0x000000}, {231, 0xFFFFFF}, {222, 0xFFD787}, {223, 0x18202C}};
     for (const auto& c : cases) EXPECT_EQ(G_PaletteRgb(c.index), c.rgb) << c.index;
 }
 
@@ -95,12 +97,14 @@ TEST_F(KernelTest, KernelDrawingRestoresTheCallersColourAndStyle) {
     ASSERT_EQ(L_DrawAllComponents(1), 1);
     ASSERT_EQ(V_DrawAllVias(1), 1);
     ASSERT_EQ(S_DrawSymbol(design::copperAreaSymbol(1), -1, -1), 1);
-    EXPECT_NE(rec.text().find("G_SetColor 10\nG_Line 100000 100000 900000 100000\n"), std::string::npos)
+    EXPECT_NE(rec.text().find("G_SetColor 10\nG_Line 100000 100000 900000 100000\n"),
+              std::string::npos)
         << "copper area outline on the inner layer";
     EXPECT_EQ(S_DrawSymbol(f_.so8, -1, -1), 0) << "package symbols need a placement";
     const std::string text = rec.text();
     EXPECT_NE(text.find("G_SetColor 9\n"), std::string::npos) << "top layer copper";
-    EXPECT_NE(text.find("G_SetColor 12\n"), std::string::npos) << "bottom layer copper after the via";
+    EXPECT_NE(text.find("G_SetColor 12\n"), std::string::npos)
+        << "bottom layer copper after the via";
     EXPECT_TRUE(text.ends_with("G_SetColor 3\nG_SetStyle 32\n")) << text.substr(text.size() - 60);
     G_CloseDC();
 }
@@ -115,7 +119,10 @@ TEST_F(KernelTest, DrawRecordsDrawsChosenSegmentsAndArcsWhole) {
         {5, 1, {"G_SetColor 12\nG_Line 5000000 5000000 5730000 3190500 50800\n"}, 1},
         {3, 1, {}, 0},  // an arc-centre record starts no segment of its own
         {2, 1, {"2809500 5000000 50800\n"}, 9},  // a quarter arc in chords of 10 degrees
-        {1, 99, {"G_Line 2809500 5000000 5000000 5000000 50800\n", "G_Line 5000000 5000000 5730000 3190500 50800\n"},
+        {1,
+         99,
+         {"G_Line 2809500 5000000 5000000 5000000 50800\n",
+          "G_Line 5000000 5000000 5730000 3190500 50800\n"},
          12},  // every segment, clipped at the last record
     };
     G_SetStyle(16);  // an earlier test in the same process may have left another style
@@ -126,11 +133,15 @@ TEST_F(KernelTest, DrawRecordsDrawsChosenSegmentsAndArcsWhole) {
         ASSERT_EQ(T_DrawRecords(f_.vccTrace, c.first, c.count), 1);
         G_CloseDC();
         const std::string text = rec.text();
-        for (const auto& e : c.expected) EXPECT_NE(text.find(e), std::string::npos) << c.first << ": " << text;
+        for (const auto& e : c.expected)
+            EXPECT_NE(text.find(e), std::string::npos) << c.first << ": " << text;
         size_t lines = 0;
-        for (size_t at = text.find("G_Line"); at != std::string::npos; at = text.find("G_Line", at + 1)) ++lines;
+        for (size_t at = text.find("G_Line"); at != std::string::npos;
+             at = text.find("G_Line", at + 1))
+            ++lines;
         EXPECT_EQ(lines, c.lines) << c.first;
-        EXPECT_TRUE(text.ends_with("G_SetColor 3\nG_SetStyle 16\nG_CloseDC\n")) << "the caller's colour is back";
+        EXPECT_TRUE(text.ends_with("G_SetColor 3\nG_SetStyle 16\nG_CloseDC\n"))
+            << "the caller's colour is back";
     }
     Recording rec;
     G_OpenDC(rec.surface(), &kView);
@@ -167,7 +178,8 @@ TEST(Drawing, ExclusiveOrDrawingTwiceRestoresThePicture) {
     }
     G_SetDrawMode(0);
     G_CloseDC();
-    const auto path = std::filesystem::temp_directory_path() / ("qor_xor_" + std::to_string(::getpid()) + ".png");
+    const auto path =
+        std::filesystem::temp_directory_path() / ("qor_xor_" + std::to_string(::getpid()) + ".png");
     ASSERT_EQ(G_SaveSurfacePng(s, path.c_str()), 1);
     QImage img(QString::fromStdString(path.string()));
     std::filesystem::remove(path);
@@ -180,7 +192,8 @@ TEST(Drawing, ExclusiveOrDrawingTwiceRestoresThePicture) {
     G_OpenDC(rec.surface(), &kView);
     G_SetDrawMode(0);
     G_CloseDC();
-    EXPECT_NE(rec.text().find("G_SetDrawMode 12\n"), std::string::npos) << "a new context takes the current mode";
+    EXPECT_NE(rec.text().find("G_SetDrawMode 12\n"), std::string::npos)
+        << "a new context takes the current mode";
     EXPECT_NE(rec.text().find("G_SetDrawMode 0\n"), std::string::npos);
 }
 

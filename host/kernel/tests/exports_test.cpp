@@ -10,12 +10,14 @@ namespace {
 
 // A kernel call: a family prefix, an underscore, then letters, digits and underscores.
 bool isKernelCall(std::string_view symbol) {
-    for (const std::string_view family : {"DB", "OM", "OA", "IA", "O", "L", "C", "D", "S", "N", "T", "V", "B", "I",
-                                          "F", "G", "E", "H"}) {
-        if (symbol.size() <= family.size() + 1 || !symbol.starts_with(family) || symbol[family.size()] != '_')
+    for (const std::string_view family : {"DB", "OM", "OA", "IA", "O", "L", "C", "D", "S", "N", "T",
+                                          "V", "B", "I", "F", "G", "E", "H"}) {
+        if (symbol.size() <= family.size() + 1 || !symbol.starts_with(family) ||
+            symbol[family.size()] != '_')
             continue;
         const std::string_view rest = symbol.substr(family.size() + 1);
-        if (rest.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_") ==
+        if (rest.find_first_not_of(
+                "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_") ==
             std::string_view::npos)
             return true;
     }
@@ -24,7 +26,8 @@ bool isKernelCall(std::string_view symbol) {
 
 // The C++ hooks a host or front end uses to plug in a surface or a help display.
 bool isHook(std::string_view symbol) {
-    return symbol.starts_with("_ZN3qor6kernel13attachSurface") || symbol.starts_with("_ZN3qor6kernel14setHelpDisplay") ||
+    return symbol.starts_with("_ZN3qor6kernel13attachSurface") ||
+           symbol.starts_with("_ZN3qor6kernel14setHelpDisplay") ||
            symbol.starts_with("_ZN3qor6kernel19setPrintScaleDialog") ||
            symbol.starts_with("_ZN3qor6kernel13tilePrintArea");
 }
@@ -38,10 +41,13 @@ TEST(KernelLibrary, ExportsOnlyKernelCalls) {
     while (std::fgets(line, sizeof line, pipe.get())) {
         char type = 0;
         char name[900] = {};
-        if (std::sscanf(line, "%*s %c %899s", &type, name) != 2 || type == 'A') continue;  // linker markers
+        if (std::sscanf(line, "%*s %c %899s", &type, name) != 2 || type == 'A')
+            continue;  // linker markers
         const std::string symbol = name;
-        if (isKernelCall(symbol)) ++calls;
-        else EXPECT_TRUE(isHook(symbol)) << symbol << " leaks from the kernel";
+        if (isKernelCall(symbol))
+            ++calls;
+        else
+            EXPECT_TRUE(isHook(symbol)) << symbol << " leaks from the kernel";
     }
     EXPECT_GT(calls, 50);
 }

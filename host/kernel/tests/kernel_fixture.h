@@ -28,7 +28,7 @@ constexpr KViewRecord kView{1000, 100, 100, 50000, 50000, 0};
 
 // A recording surface for one test; its context is closed and the surface deleted afterwards.
 class Recording {
-public:
+  public:
     Recording() : surface_(G_CreateRecordingSurface()) {}
     ~Recording() {
         G_CloseDC();
@@ -40,7 +40,7 @@ public:
     std::string text() const { return G_SurfaceRecording(surface_); }
     bool has(const std::string& line) const { return text().find(line) != std::string::npos; }
 
-private:
+  private:
     int32_t surface_;
 };
 
@@ -57,10 +57,12 @@ inline design::Design buildBoard(Fixture& f) {
     design::DesignBuilder b("Fixture board");
     b.setLayerName(2, "Top");
     b.setLayerName(29, "Bottom");
-    f.so8 = b.addSymbol("SO-8",
-                        {{1, "1", -190500, -270000, 0}, {4, "4", 190500, -270000, 0}, {8, "8", -190500, 270000, 0}},
-                        {-250000, -200000, 250000, 200000});
-    const int32_t res = b.addSymbol("R0805", {{1, "1", -100000, 0, 0}, {2, "2", 100000, 0, 0}}, {-150000, -70000, 150000, 70000});
+    f.so8 = b.addSymbol(
+        "SO-8",
+        {{1, "1", -190500, -270000, 0}, {4, "4", 190500, -270000, 0}, {8, "8", -190500, 270000, 0}},
+        {-250000, -200000, 250000, 200000});
+    const int32_t res = b.addSymbol("R0805", {{1, "1", -100000, 0, 0}, {2, "2", 100000, 0, 0}},
+                                    {-150000, -70000, 150000, 70000});
     f.lm358 = b.addDevice("LM358", "SO-8");
     f.u1 = b.addComponent("U1", f.so8, f.lm358, {2000000, 3000000});
     f.u2 = b.addComponent("U2", f.so8, f.lm358, {6000000, 3000000}, 90000, true);
@@ -87,7 +89,7 @@ inline design::Design buildBoard(Fixture& f) {
 }
 
 class KernelTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_ = std::filesystem::temp_directory_path() /
                ("qor_kernel_" + std::to_string(::getpid()) + "_" +

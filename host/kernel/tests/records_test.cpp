@@ -43,19 +43,23 @@ TEST_F(KernelTest, DeviceAndSymbolRecords) {
     EXPECT_EQ(s.padCount, 3);
     EXPECT_STREQ(s.name, "SO-8");
     EXPECT_EQ(S_ReadSymbol(77, &s), 0);
-    EXPECT_NE(S_ReadSymbol(design::copperAreaSymbol(1), &s), 0) << "auxiliary symbols have negative numbers";
+    EXPECT_NE(S_ReadSymbol(design::copperAreaSymbol(1), &s), 0)
+        << "auxiliary symbols have negative numbers";
     EXPECT_STREQ(s.name, "@COPPAR");
 }
 
 TEST_F(KernelTest, ComponentFrames) {
     KRect r;
     ASSERT_NE(L_FrameCompEntries(f_.u1, &r), 0);
-    EXPECT_EQ((std::array{r.left, r.bottom, r.right, r.top}), (std::array{1809500, 2730000, 2190500, 3270000}));
+    EXPECT_EQ((std::array{r.left, r.bottom, r.right, r.top}),
+              (std::array{1809500, 2730000, 2190500, 3270000}));
     ASSERT_NE(L_FrameCompItems(f_.u1, &r), 0);
-    EXPECT_EQ((std::array{r.left, r.bottom, r.right, r.top}), (std::array{1750000, 2800000, 2250000, 3200000}));
+    EXPECT_EQ((std::array{r.left, r.bottom, r.right, r.top}),
+              (std::array{1750000, 2800000, 2250000, 3200000}));
     // Rotated by 90 degrees and mirrored: the body stands upright.
     ASSERT_NE(L_FrameCompItems(f_.u2, &r), 0);
-    EXPECT_EQ((std::array{r.left, r.bottom, r.right, r.top}), (std::array{5800000, 2750000, 6200000, 3250000}));
+    EXPECT_EQ((std::array{r.left, r.bottom, r.right, r.top}),
+              (std::array{5800000, 2750000, 6200000, 3250000}));
     EXPECT_EQ(L_FrameCompEntries(999, &r), 0);
 }
 
@@ -76,7 +80,8 @@ TEST_F(KernelTest, OutlineTraceAndFrame) {
     EXPECT_EQ(T_ReadRecord(-1, 0, &p), 0);
     KRect r;
     ASSERT_NE(T_FrameTraceLines(-1, 63, &r), 0);
-    EXPECT_EQ((std::array{r.left, r.bottom, r.right, r.top}), (std::array{0, 0, 10000000, 8000000}));
+    EXPECT_EQ((std::array{r.left, r.bottom, r.right, r.top}),
+              (std::array{0, 0, 10000000, 8000000}));
     EXPECT_EQ(T_FrameTraceLines(4242, 63, &r), 0);
 }
 
@@ -90,11 +95,11 @@ TEST_F(KernelTest, TraceRecordWordsWithArcAndVia) {
         int32_t flags, w4, w8, w12, x, y;
     };
     const Expected expected[] = {
-        {2, f_.nodeU1Vcc, 2, 50800, 1809500, 3270000},   // node
-        {4, 0, 2, 50800, 1809500, 4000000},              // bend
-        {0x30, 1000000, 0, 1000000, 2102393, 4707107},   // arc centre: dx, dy, radius; point halfway
-        {4, 0, 2, 50800, 2809500, 5000000},              // arc end
-        {8, 0, 29, 50800, 5000000, 5000000},             // via, bottom layer after it
+        {2, f_.nodeU1Vcc, 2, 50800, 1809500, 3270000},  // node
+        {4, 0, 2, 50800, 1809500, 4000000},             // bend
+        {0x30, 1000000, 0, 1000000, 2102393, 4707107},  // arc centre: dx, dy, radius; point halfway
+        {4, 0, 2, 50800, 2809500, 5000000},             // arc end
+        {8, 0, 29, 50800, 5000000, 5000000},            // via, bottom layer after it
         {2, f_.nodeU2Vcc, 29, 50800, 5730000, 3190500},  // node on U2 (rotated, mirrored)
     };
     for (int32_t i = 1; i <= 6; ++i) {
@@ -107,7 +112,8 @@ TEST_F(KernelTest, TraceRecordWordsWithArcAndVia) {
         EXPECT_EQ(word(p, 12), e.w12) << i;
         EXPECT_EQ(word(p, 20), e.x) << i;
         EXPECT_EQ(word(p, 24), e.y) << i;
-        EXPECT_TRUE((e.flags & 0xE) == 0 || (e.flags & 0xE) == 2 || (e.flags & 0xE) == 4 || (e.flags & 0xE) == 8)
+        EXPECT_TRUE((e.flags & 0xE) == 0 || (e.flags & 0xE) == 2 || (e.flags & 0xE) == 4 ||
+                    (e.flags & 0xE) == 8)
             << "exactly one kind bit";
     }
     KTracePoint p;
@@ -126,7 +132,8 @@ TEST_F(KernelTest, NodeRecordIsExactly28Bytes) {
     EXPECT_EQ(word(buf.node, 20), 5730000);
     EXPECT_EQ(word(buf.node, 24), 3190500);
     EXPECT_EQ(buf.node.net, f_.vcc);
-    for (const int32_t s : buf.sentinel) EXPECT_EQ(s, 0x77777777) << "nothing written past 28 bytes";
+    for (const int32_t s : buf.sentinel)
+        EXPECT_EQ(s, 0x77777777) << "nothing written past 28 bytes";
     EXPECT_EQ(N_ReadNode(0, &buf.node), 0);
 }
 

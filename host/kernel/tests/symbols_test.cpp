@@ -4,9 +4,9 @@
 
 #include <filesystem>
 
+#include "kernel_fixture.h"
 #include "qor/design/builder.h"
 #include "qor/design/design_file.h"
-#include "kernel_fixture.h"
 #include "qor/kernel/kernel.h"
 
 namespace {
@@ -121,12 +121,12 @@ TEST_F(CoverTest, PadsWinThenTheSmallestFrameHoldingThePoint) {
         int32_t component, pad;
     };
     const Case cases[] = {
-        {2000000 - 190500, 3000000 - 270000, 0, f_.u1, 1},        // on pad 1
+        {2000000 - 190500, 3000000 - 270000, 0, f_.u1, 1},           // on pad 1
         {2000000 - 190500 + 100000, 3000000 - 270000, 0, f_.u1, 0},  // beside it (pads are 1.5 mm)
         {2000000 - 190500 + 100000, 3000000 - 270000, 30000, f_.u1, 1},  // reached by the aperture
-        {2000000, 3000000, 0, f_.u1, 0},                          // the body
-        {4000000 + 100000, 5000000, 0, f_.r1, 2},                 // R1's pad 2
-        {9000000, 1000000, 50000, 0, 0},                         // empty board
+        {2000000, 3000000, 0, f_.u1, 0},                                 // the body
+        {4000000 + 100000, 5000000, 0, f_.r1, 2},                        // R1's pad 2
+        {9000000, 1000000, 50000, 0, 0},                                 // empty board
     };
     for (const Case& c : cases) {
         int32_t pad = -1;

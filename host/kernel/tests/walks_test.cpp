@@ -70,9 +70,11 @@ TEST_F(KernelTest, FindByNameAndObjectNames) {
         const char* name;
         int32_t expected;
     } cases[] = {
-        {DB_LayCompMap(), "U2", f_.u2},  {DB_LayCompMap(), "u2", f_.u2}, {DB_LayCompMap(), "U9", 0},
-        {DB_NetMap(), "Sig", f_.sig},    {DB_NetMap(), "SIG", f_.sig},   {DB_NetMap(), "", 0},
-        {DB_LayerMap(), "bottom", 30},   {DB_HierarchyMap(), "Main", 1}, {DB_FileMap(), "THERMO_A", 0},
+        {DB_LayCompMap(), "U2", f_.u2}, {DB_LayCompMap(), "u2", f_.u2},
+        {DB_LayCompMap(), "U9", 0},     {DB_NetMap(), "Sig", f_.sig},
+        {DB_NetMap(), "SIG", f_.sig},   {DB_NetMap(), "", 0},
+        {DB_LayerMap(), "bottom", 30},  {DB_HierarchyMap(), "Main", 1},
+        {DB_FileMap(), "THERMO_A", 0},
     };
     for (const auto& c : cases) EXPECT_EQ(OM_FindName(c.map, c.name), c.expected) << c.name;
     EXPECT_EQ(OM_FindName(DB_NetMap(), nullptr), 0);

@@ -1,10 +1,10 @@
+#include "qor/localtext/localtext.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-
-#include "qor/localtext/localtext.h"
 
 namespace {
 

@@ -1,11 +1,12 @@
 #include "qor/platform/profile.h"
 
-#include <cstdio>
+#include <unistd.h>
+
 #include <cctype>
+#include <cstdio>
 #include <fstream>
 #include <optional>
 #include <sstream>
-#include <unistd.h>
 
 namespace qor::profile {
 namespace {
@@ -40,7 +41,8 @@ Line classify(std::string text) {
     const std::string_view t = trim(text);
     if (t.size() >= 2 && t.front() == '[') {
         const auto close = t.find(']');
-        if (close != std::string_view::npos) line.section = std::string(trim(t.substr(1, close - 1)));
+        if (close != std::string_view::npos)
+            line.section = std::string(trim(t.substr(1, close - 1)));
     } else if (!t.empty() && t.front() != ';' && t.front() != '#') {
         const auto eq = t.find('=');
         if (eq != std::string_view::npos) {
@@ -100,7 +102,8 @@ std::optional<Range> findSection(const std::vector<Line>& lines, std::string_vie
     return std::nullopt;
 }
 
-std::optional<size_t> findKey(const std::vector<Line>& lines, const Range& r, std::string_view key) {
+std::optional<size_t> findKey(const std::vector<Line>& lines, const Range& r,
+                              std::string_view key) {
     for (size_t i = r.begin; i < r.end; ++i)
         if (lines[i].key && equalNoCase(*lines[i].key, key)) return i;
     return std::nullopt;
@@ -128,7 +131,8 @@ int readInt(const std::string& file, std::string_view section, std::string_view 
     bool negative = false;
     if (i < v.size() && (v[i] == '-' || v[i] == '+')) negative = v[i++] == '-';
     long long n = 0;
-    while (i < v.size() && v[i] >= '0' && v[i] <= '9' && n < 10000000000LL) n = n * 10 + (v[i++] - '0');
+    while (i < v.size() && v[i] >= '0' && v[i] <= '9' && n < 10000000000LL)
+        n = n * 10 + (v[i++] - '0');
     if (n > 2147483647LL) n = 2147483647LL;
     return static_cast<int>(negative ? -n : n);
 }

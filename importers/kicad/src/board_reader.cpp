@@ -24,10 +24,11 @@ constexpr double kOutlineSnapUnits = 2000;
 // ---- layers ---------------------------------------------------------------------------------
 
 class Layers {
-public:
+  public:
     explicit Layers(const Sexpr* list) {
         names_.resize(design::kLayerCount);
-        for (int32_t i = 0; i < design::kLayerCount; ++i) names_[static_cast<size_t>(i)] = "L" + std::to_string(i);
+        for (int32_t i = 0; i < design::kLayerCount; ++i)
+            names_[static_cast<size_t>(i)] = "L" + std::to_string(i);
         names_[0] = "Edge.Cuts";
         names_[1] = "Courtyard";
         add("F.Cu", "");
@@ -37,7 +38,8 @@ public:
             const Sexpr& entry = list->items[i];
             if (!entry.isList || entry.items.size() < 2) continue;
             const std::string& name = entry.text(1);
-            const std::string user = entry.items.size() > 3 && !entry.items[3].isList ? entry.items[3].atom : "";
+            const std::string user =
+                entry.items.size() > 3 && !entry.items[3].isList ? entry.items[3].atom : "";
             if (name.size() > 3 && name.ends_with(".Cu")) add(name, user);
         }
     }
@@ -65,11 +67,13 @@ public:
 
     const std::vector<std::string>& names() const { return names_; }
 
-private:
+  private:
     void add(const std::string& name, const std::string& user) {
         int32_t layer = -1;
-        if (name == "F.Cu") layer = 2;
-        else if (name == "B.Cu") layer = 29;
+        if (name == "F.Cu")
+            layer = 2;
+        else if (name == "B.Cu")
+            layer = 29;
         else if (name.starts_with("In")) {
             const int k = std::atoi(name.c_str() + 2);
             if (k >= 1 && k <= 26) layer = 2 + k;
@@ -100,15 +104,17 @@ std::string layerOf(const Sexpr& item) {
 // (key x y) as board millimetres.
 std::pair<double, double> xy(const Sexpr& item, const char* key) {
     const Sexpr* p = item.find(key);
-    if (!p) throw FormatError(item.line, std::string("expected (") + key + " x y) in (" + item.head() + " ...)");
+    if (!p)
+        throw FormatError(item.line,
+                          std::string("expected (") + key + " x y) in (" + item.head() + " ...)");
     return {p->number(1), p->number(2)};
 }
 
 // ---- placement of footprint-local coordinates -------------------------------------------------
 
 struct Placement {
-    Vec origin;           // design units
-    double angle = 0;     // degrees counter-clockwise
+    Vec origin;        // design units
+    double angle = 0;  // degrees counter-clockwise
     // Footprint-local millimetres to design units.
     Vec toDesign(double x, double y) const { return origin + rotate(fromBoard(x, y), angle); }
 };
@@ -134,7 +140,8 @@ void readPolyPoints(const Sexpr& pts, const Map& map, std::vector<Vec>& ring) {
             const auto [mx, my] = xy(p, "mid");
             const auto [ex, ey] = xy(p, "end");
             ring.push_back(map(sx, sy));
-            for (const Vec& v : arcPoints(map(sx, sy), map(mx, my), map(ex, ey), 10)) ring.push_back(v);
+            for (const Vec& v : arcPoints(map(sx, sy), map(mx, my), map(ex, ey), 10))
+                ring.push_back(v);
         }
     }
 }
@@ -181,7 +188,8 @@ bool readPiece(const Sexpr& g, const Map& map, Piece& piece) {
         const auto [ex, ey] = xy(g, "end");
         const double r = std::hypot(ex - cx, ey - cy);
         for (int k = 0; k < 36; ++k)
-            piece.ring.push_back(map(cx + r * std::cos(k * M_PI / 18), cy + r * std::sin(k * M_PI / 18)));
+            piece.ring.push_back(
+                map(cx + r * std::cos(k * M_PI / 18), cy + r * std::sin(k * M_PI / 18)));
         return true;
     }
     if (kind == "rect") {
@@ -208,8 +216,10 @@ std::vector<Loop> chainLoops(std::vector<Piece> pieces) {
     std::vector<Loop> loops;
     std::vector<Piece> open;
     for (Piece& p : pieces) {
-        if (!p.ring.empty()) loops.push_back(Loop{{std::move(p)}, true});
-        else open.push_back(std::move(p));
+        if (!p.ring.empty())
+            loops.push_back(Loop{{std::move(p)}, true});
+        else
+            open.push_back(std::move(p));
     }
     std::vector<bool> used(open.size(), false);
     for (size_t s = 0; s < open.size(); ++s) {
@@ -261,12 +271,14 @@ std::vector<Vec> loopPoints(const Loop& loop, double stepDegrees) {
 
 double boxArea(const std::vector<Vec>& pts) {
     double l = 1e300, b = 1e300, r = -1e300, t = -1e300;
-    for (const Vec& p : pts) l = std::min(l, p.x), b = std::min(b, p.y), r = std::max(r, p.x), t = std::max(t, p.y);
+    for (const Vec& p : pts)
+        l = std::min(l, p.x), b = std::min(b, p.y), r = std::max(r, p.x), t = std::max(t, p.y);
     return pts.empty() ? 0 : (r - l) * (t - b);
 }
 
 design::Trace buildOutline(const std::vector<Piece>& edges, int line, ImportReport& report) {
-    if (edges.empty()) throw FormatError(line, "missing board outline: expected graphics on the Edge.Cuts layer");
+    if (edges.empty())
+        throw FormatError(line, "missing board outline: expected graphics on the Edge.Cuts layer");
     std::vector<Loop> loops = chainLoops(edges);
     size_t outer = 0;
     for (size_t i = 1; i < loops.size(); ++i)
@@ -274,9 +286,11 @@ design::Trace buildOutline(const std::vector<Piece>& edges, int line, ImportRepo
     const Loop& loop = loops[outer];
     report.cutouts = static_cast<int>(loops.size()) - 1;
     if (report.cutouts > 0)
-        report.warnings.push_back(std::to_string(report.cutouts) +
-                                  " inner Edge.Cuts shape(s) (cut-outs) are left out of the outline");
-    if (!loop.closed) report.warnings.push_back("the board outline is not closed; its ends are joined");
+        report.warnings.push_back(
+            std::to_string(report.cutouts) +
+            " inner Edge.Cuts shape(s) (cut-outs) are left out of the outline");
+    if (!loop.closed)
+        report.warnings.push_back("the board outline is not closed; its ends are joined");
 
     // Finer arcs first; then coarser arcs; then simplification within growing tolerances.
     std::vector<Vec> pts;
@@ -310,7 +324,9 @@ struct TrackPiece {
 };
 
 struct PointLess {
-    bool operator()(const Point& p, const Point& q) const { return p.x != q.x ? p.x < q.x : p.y < q.y; }
+    bool operator()(const Point& p, const Point& q) const {
+        return p.x != q.x ? p.x < q.x : p.y < q.y;
+    }
 };
 
 // Chains the pieces of one net on one layer into traces, broken where more or fewer than two
@@ -322,8 +338,9 @@ struct PadSpot {
     double reachUnits;  // half the pad's larger side
 };
 
-void chainTracks(const std::vector<TrackPiece>& pieces, int32_t net, int32_t layer, const std::vector<PadSpot>& pads,
-                 const std::set<Point, PointLess>& viasHere, design::Design& d) {
+void chainTracks(const std::vector<TrackPiece>& pieces, int32_t net, int32_t layer,
+                 const std::vector<PadSpot>& pads, const std::set<Point, PointLess>& viasHere,
+                 design::Design& d) {
     std::map<Point, std::vector<size_t>, PointLess> at;
     for (size_t i = 0; i < pieces.size(); ++i) {
         at[pieces[i].a].push_back(i);
@@ -335,8 +352,10 @@ void chainTracks(const std::vector<TrackPiece>& pieces, int32_t net, int32_t lay
         node = 0;
         double best = 0;
         for (const PadSpot& pad : pads) {
-            const double distance = std::hypot(static_cast<double>(p.x - pad.at.x), static_cast<double>(p.y - pad.at.y));
-            if (distance <= pad.reachUnits && (node == 0 || distance < best)) node = pad.node, best = distance;
+            const double distance = std::hypot(static_cast<double>(p.x - pad.at.x),
+                                               static_cast<double>(p.y - pad.at.y));
+            if (distance <= pad.reachUnits && (node == 0 || distance < best))
+                node = pad.node, best = distance;
         }
         if (node) return design::kPointNode;
         return viasHere.count(p) ? design::kPointVia : design::kPointBend;
@@ -360,8 +379,16 @@ void chainTracks(const std::vector<TrackPiece>& pieces, int32_t net, int32_t lay
                 const Vec from{static_cast<double>(here.x), static_cast<double>(here.y)};
                 const Vec to{static_cast<double>(there.x), static_cast<double>(there.y)};
                 const Arc arc = arcThrough(from, p.mid, to);
-                design::TracePoint c{design::kPointArcCentre | (arc.valid && arc.clockwise ? design::kArcClockwise : 0),
-                                     0, layer, p.width, 0, 0, 0, 0, 0};
+                design::TracePoint c{design::kPointArcCentre |
+                                         (arc.valid && arc.clockwise ? design::kArcClockwise : 0),
+                                     0,
+                                     layer,
+                                     p.width,
+                                     0,
+                                     0,
+                                     0,
+                                     0,
+                                     0};
                 if (arc.valid) {
                     c.centreDx = units(arc.centre.x - from.x);
                     c.centreDy = units(arc.centre.y - from.y);
@@ -407,7 +434,8 @@ std::string fieldText(const Sexpr& fp, const char* textKind, const char* propert
 
 }  // namespace
 
-design::Design readBoard(std::string_view text, const std::string& fallbackName, ImportReport& report) {
+design::Design readBoard(std::string_view text, const std::string& fallbackName,
+                         ImportReport& report) {
     report = ImportReport{};
     const Sexpr board = parseSexpr(text);
     if (board.head() != "kicad_pcb")
@@ -416,17 +444,20 @@ design::Design readBoard(std::string_view text, const std::string& fallbackName,
     if (!version) throw FormatError(board.line, "expected (version ...) in (kicad_pcb ...)");
     const auto fileVersion = static_cast<long>(version->number(1));
     if (fileVersion < kFirstVersion || fileVersion > kLastVersion)
-        throw FormatError(version->line, "unsupported board file version " + std::to_string(fileVersion) +
-                                             " (expected KiCad 5 to 8, versions " + std::to_string(kFirstVersion) +
-                                             " to " + std::to_string(kLastVersion) + ")");
+        throw FormatError(version->line,
+                          "unsupported board file version " + std::to_string(fileVersion) +
+                              " (expected KiCad 5 to 8, versions " + std::to_string(kFirstVersion) +
+                              " to " + std::to_string(kLastVersion) + ")");
 
     design::Design d;
     d.name = fallbackName;
     if (const Sexpr* tb = board.find("title_block"))
-        if (const Sexpr* title = tb->find("title"); title && title->items.size() > 1 && !title->text(1).empty())
+        if (const Sexpr* title = tb->find("title");
+            title && title->items.size() > 1 && !title->text(1).empty())
             d.name = title->text(1);
     const Layers layers(board.find("layers"));
-    for (int32_t i = 0; i < design::kLayerCount; ++i) d.layers.push_back({i, layers.names()[static_cast<size_t>(i)]});
+    for (int32_t i = 0; i < design::kLayerCount; ++i)
+        d.layers.push_back({i, layers.names()[static_cast<size_t>(i)]});
     d.hierarchies.push_back({1, "Main"});
     d.currentHierarchy = 1;
 
@@ -442,7 +473,8 @@ design::Design readBoard(std::string_view text, const std::string& fallbackName,
         const auto number = static_cast<int32_t>(n->number(1));
         if (number != 0 && !knownNets.count(number)) {
             // Later formats may name nets without a declaration list.
-            const std::string name = n->items.size() > 2 ? n->text(2) : "Net" + std::to_string(number);
+            const std::string name =
+                n->items.size() > 2 ? n->text(2) : "Net" + std::to_string(number);
             d.nets.push_back({number, name, 0});
             knownNets.insert(number);
         }
@@ -471,11 +503,13 @@ design::Design readBoard(std::string_view text, const std::string& fallbackName,
     for (const Sexpr& fp : board.items) {
         if (!fp.isList || (fp.head() != "footprint" && fp.head() != "module")) continue;
         const std::string libId = fp.text(1);
-        const std::string packageName = libId.substr(libId.find(':') == std::string::npos ? 0 : libId.find(':') + 1);
+        const std::string packageName =
+            libId.substr(libId.find(':') == std::string::npos ? 0 : libId.find(':') + 1);
         const bool bottom = layerOf(fp) == "B.Cu";
         const Sexpr* atItem = fp.find("at");
         if (!atItem) throw FormatError(fp.line, "expected (at x y) in the footprint " + libId);
-        Placement place{fromBoard(atItem->number(1), atItem->number(2)), atItem->numberIf(3).value_or(0)};
+        Placement place{fromBoard(atItem->number(1), atItem->number(2)),
+                        atItem->numberIf(3).value_or(0)};
         // Symbol coordinates: board-local millimetres with Y up; on the back side also mirrored,
         // since components there are mirrored again when placed.
         const auto symbolMap = [bottom](double x, double y) {
@@ -495,7 +529,9 @@ design::Design readBoard(std::string_view text, const std::string& fallbackName,
                 if (readPiece(g, absoluteMap, p)) edges.push_back(std::move(p));
                 continue;
             }
-            std::vector<Piece>* target = layer.ends_with("CrtYd") ? &courtyard : layer.ends_with("Fab") ? &fab : nullptr;
+            std::vector<Piece>* target = layer.ends_with("CrtYd") ? &courtyard
+                                         : layer.ends_with("Fab") ? &fab
+                                                                  : nullptr;
             if (!target || g.head() == "fp_text") continue;
             Piece p;
             if (readPiece(g, symbolMap, p)) target->push_back(std::move(p));
@@ -511,7 +547,8 @@ design::Design readBoard(std::string_view text, const std::string& fallbackName,
         };
         for (const Piece& p : frame) {
             if (!p.ring.empty()) {
-                for (size_t i = 0; i < p.ring.size(); ++i) addLine(p.ring[i], p.ring[(i + 1) % p.ring.size()]);
+                for (size_t i = 0; i < p.ring.size(); ++i)
+                    addLine(p.ring[i], p.ring[(i + 1) % p.ring.size()]);
             } else if (p.arc) {
                 Vec prev = p.a;
                 for (const Vec& q : arcPoints(p.a, p.mid, p.b, 30)) addLine(prev, q), prev = q;
@@ -533,7 +570,8 @@ design::Design readBoard(std::string_view text, const std::string& fallbackName,
             if (!pa) throw FormatError(pad->line, "expected (at x y) in the pad");
             const Vec local = symbolMap(pa->number(1), pa->number(2));
             const Sexpr* size = pad->find("size");
-            const double sizeMm = size ? std::max(size->number(1), size->numberIf(2).value_or(0)) : 0;
+            const double sizeMm =
+                size ? std::max(size->number(1), size->numberIf(2).value_or(0)) : 0;
             const Sexpr* drill = pad->find("drill");
             double drillMm = 0;
             if (drill)
@@ -543,7 +581,8 @@ design::Design readBoard(std::string_view text, const std::string& fallbackName,
                         break;
                     }
             design::PadStack stack{0, type == "thru_hole" || type == "np_thru_hole",
-                                   units(sizeMm * design::kUnitsPerMm), units(drillMm * design::kUnitsPerMm)};
+                                   units(sizeMm * design::kUnitsPerMm),
+                                   units(drillMm * design::kUnitsPerMm)};
             int32_t stackNumber = 0;
             for (const auto& k : sym.padStacks)
                 if (k.throughHole == stack.throughHole && k.sizeUnits == stack.sizeUnits &&
@@ -554,19 +593,22 @@ design::Design readBoard(std::string_view text, const std::string& fallbackName,
                 sym.padStacks.push_back(stack);
             }
             const Point p = rounded(local);
-            sym.pads.push_back({pin, pad->items.size() > 1 ? pad->text(1) : "", p.x, p.y, stackNumber});
+            sym.pads.push_back(
+                {pin, pad->items.size() > 1 ? pad->text(1) : "", p.x, p.y, stackNumber});
             padNets.push_back({pin, netOf(*pad), layers.copperOf(layerNames(*pad))});
         }
 
         // Footprints of one kind and side with the same pads and frame share a symbol.
         std::string key = libId + (bottom ? "|B" : "|F");
         for (const auto& p : sym.pads)
-            key += "|" + p.name + "," + std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(p.padStack);
+            key += "|" + p.name + "," + std::to_string(p.x) + "," + std::to_string(p.y) + "," +
+                   std::to_string(p.padStack);
         for (const auto& k : sym.padStacks)
-            key += "|s" + std::to_string(k.sizeUnits) + "," + std::to_string(k.drillUnits) + (k.throughHole ? "t" : "");
+            key += "|s" + std::to_string(k.sizeUnits) + "," + std::to_string(k.drillUnits) +
+                   (k.throughHole ? "t" : "");
         for (const auto& it : sym.items)
-            key += "|i" + std::to_string(it.x) + "," + std::to_string(it.y) + "," + std::to_string(it.dx) + "," +
-                   std::to_string(it.dy);
+            key += "|i" + std::to_string(it.x) + "," + std::to_string(it.y) + "," +
+                   std::to_string(it.dx) + "," + std::to_string(it.dy);
         auto [symIt, freshSymbol] = symbols.try_emplace(SymbolKey{key}, 0);
         if (freshSymbol) {
             sym.number = static_cast<int32_t>(symbols.size());
@@ -593,7 +635,8 @@ design::Design readBoard(std::string_view text, const std::string& fallbackName,
         c.angle = units(place.angle * 1000);
         const Sexpr* locked = fp.find("locked");
         c.flags = (bottom ? design::kComponentMirrored : 0) |
-                  (fp.hasAtom("locked") || (locked && locked->items.size() > 1 && locked->text(1) == "yes")
+                  (fp.hasAtom("locked") ||
+                           (locked && locked->items.size() > 1 && locked->text(1) == "yes")
                        ? design::kComponentLocked
                        : 0);
         c.symbol = symIt->second, c.device = device, c.hierarchy = 1;
@@ -633,7 +676,8 @@ design::Design readBoard(std::string_view text, const std::string& fallbackName,
         if (!t.isList || (t.head() != "segment" && t.head() != "arc")) continue;
         const int32_t layer = layers.copper(layerOf(t));
         if (layer < 0) {
-            report.warnings.push_back("line " + std::to_string(t.line) + ": track on a layer that is not copper, left out");
+            report.warnings.push_back("line " + std::to_string(t.line) +
+                                      ": track on a layer that is not copper, left out");
             continue;
         }
         TrackPiece piece;
@@ -655,7 +699,8 @@ design::Design readBoard(std::string_view text, const std::string& fallbackName,
         const auto [net, layer] = key;
         std::vector<PadSpot> pads;
         for (const PadPlace& p : padPlaces)
-            if (p.net == net && std::find(p.layers.begin(), p.layers.end(), layer) != p.layers.end())
+            if (p.net == net &&
+                std::find(p.layers.begin(), p.layers.end(), layer) != p.layers.end())
                 pads.push_back({p.node, p.at, p.reachUnits});
         chainTracks(pieces, net, layer, pads, viaPoints[net], d);
     }
@@ -698,7 +743,8 @@ design::Design readBoard(std::string_view text, const std::string& fallbackName,
     if (!areas.items.empty()) d.symbols.insert(d.symbols.begin(), std::move(areas));
     // The outline last, so that any error in the copper is reported before a missing outline.
     d.traces.insert(d.traces.begin(), buildOutline(edges, board.line, report));
-    std::sort(d.nets.begin(), d.nets.end(), [](const auto& a, const auto& b) { return a.number < b.number; });
+    std::sort(d.nets.begin(), d.nets.end(),
+              [](const auto& a, const auto& b) { return a.number < b.number; });
     return d;
 }
 

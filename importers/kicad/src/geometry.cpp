@@ -27,11 +27,13 @@ std::vector<Vec> arcPoints(Vec start, Vec mid, Vec end, double maxStepDegrees) {
     } else {
         while (sweep <= 0) sweep += 2 * M_PI;
     }
-    const int steps = std::max(1, static_cast<int>(std::ceil(std::fabs(sweep) * 180 / M_PI / maxStepDegrees - 1e-3)));
+    const int steps = std::max(
+        1, static_cast<int>(std::ceil(std::fabs(sweep) * 180 / M_PI / maxStepDegrees - 1e-3)));
     std::vector<Vec> out;
     for (int k = 1; k < steps; ++k) {
         const double a = a0 + sweep * k / steps;
-        out.push_back({arc.centre.x + arc.radius * std::cos(a), arc.centre.y + arc.radius * std::sin(a)});
+        out.push_back(
+            {arc.centre.x + arc.radius * std::cos(a), arc.centre.y + arc.radius * std::sin(a)});
     }
     out.push_back(end);
     return out;
@@ -47,7 +49,8 @@ double distanceToSegment(Vec p, Vec a, Vec b) {
     return length(p - Vec{a.x + t * ab.x, a.y + t * ab.y});
 }
 
-void simplify(const std::vector<Vec>& pts, size_t first, size_t last, double tolerance, std::vector<bool>& keep) {
+void simplify(const std::vector<Vec>& pts, size_t first, size_t last, double tolerance,
+              std::vector<bool>& keep) {
     double worst = 0;
     size_t at = first;
     for (size_t i = first + 1; i < last; ++i) {

@@ -14,15 +14,29 @@ struct Vec {
     double x = 0, y = 0;  // design units, Y up, not yet rounded
 };
 
-inline Vec operator+(Vec a, Vec b) { return {a.x + b.x, a.y + b.y}; }
-inline Vec operator-(Vec a, Vec b) { return {a.x - b.x, a.y - b.y}; }
-inline double cross(Vec a, Vec b) { return a.x * b.y - a.y * b.x; }
-inline double length(Vec a) { return std::hypot(a.x, a.y); }
+inline Vec operator+(Vec a, Vec b) {
+    return {a.x + b.x, a.y + b.y};
+}
+inline Vec operator-(Vec a, Vec b) {
+    return {a.x - b.x, a.y - b.y};
+}
+inline double cross(Vec a, Vec b) {
+    return a.x * b.y - a.y * b.x;
+}
+inline double length(Vec a) {
+    return std::hypot(a.x, a.y);
+}
 
 // A board coordinate pair in millimetres (Y down) as design units (Y up).
-inline Vec fromBoard(double xMm, double yMm) { return {xMm * design::kUnitsPerMm, -yMm * design::kUnitsPerMm}; }
-inline int32_t units(double v) { return static_cast<int32_t>(std::lround(v)); }
-inline design::Point rounded(Vec v) { return {units(v.x), units(v.y)}; }
+inline Vec fromBoard(double xMm, double yMm) {
+    return {xMm * design::kUnitsPerMm, -yMm * design::kUnitsPerMm};
+}
+inline int32_t units(double v) {
+    return static_cast<int32_t>(std::lround(v));
+}
+inline design::Point rounded(Vec v) {
+    return {units(v.x), units(v.y)};
+}
 
 // Turns v by degrees counter-clockwise (Y up).
 inline Vec rotate(Vec v, double degrees) {

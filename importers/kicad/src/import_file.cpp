@@ -1,8 +1,9 @@
 // Importing a board file into a design file, all or nothing.
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 #include "qor/design/design_file.h"
 #include "qor/importers/kicad.h"
@@ -10,8 +11,8 @@
 
 namespace qor::kicad {
 
-bool importBoardFile(const std::string& boardPath, const std::string& designPath, ImportReport& report,
-                     std::string& error) {
+bool importBoardFile(const std::string& boardPath, const std::string& designPath,
+                     ImportReport& report, std::string& error) {
     namespace fs = std::filesystem;
     std::ifstream in(boardPath, std::ios::binary);
     if (!in) {

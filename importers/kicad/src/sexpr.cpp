@@ -10,7 +10,7 @@ namespace {
 constexpr int kMaxDepth = 200;
 
 class Parser {
-public:
+  public:
     explicit Parser(std::string_view text) : s_(text) {}
 
     Sexpr parseTop() {
@@ -19,11 +19,12 @@ public:
         if (s_[pos_] != '(') throw FormatError(line_, "expected '(' at the start of the file");
         Sexpr top = parseList(0);
         skipSpace();
-        if (pos_ < s_.size()) throw FormatError(line_, "unexpected text after the end of the board");
+        if (pos_ < s_.size())
+            throw FormatError(line_, "unexpected text after the end of the board");
         return top;
     }
 
-private:
+  private:
     void skipSpace() {
         while (pos_ < s_.size()) {
             const char c = s_[pos_];
@@ -42,16 +43,20 @@ private:
         for (;;) {
             skipSpace();
             if (pos_ >= s_.size())
-                throw FormatError(line_, "unexpected end of file, expected ')' closing the list opened on line " +
-                                             std::to_string(list.line));
+                throw FormatError(
+                    line_, "unexpected end of file, expected ')' closing the list opened on line " +
+                               std::to_string(list.line));
             const char c = s_[pos_];
             if (c == ')') {
                 ++pos_;
                 return list;
             }
-            if (c == '(') list.items.push_back(parseList(depth + 1));
-            else if (c == '"') list.items.push_back(parseString());
-            else list.items.push_back(parseAtom());
+            if (c == '(')
+                list.items.push_back(parseList(depth + 1));
+            else if (c == '"')
+                list.items.push_back(parseString());
+            else
+                list.items.push_back(parseAtom());
         }
     }
 
@@ -60,7 +65,8 @@ private:
         atom.line = line_;
         ++pos_;  // opening quote
         for (;;) {
-            if (pos_ >= s_.size()) throw FormatError(atom.line, "unterminated string, expected '\"'");
+            if (pos_ >= s_.size())
+                throw FormatError(atom.line, "unterminated string, expected '\"'");
             const char c = s_[pos_++];
             if (c == '"') return atom;
             if (c == '\n') ++line_;
@@ -79,7 +85,8 @@ private:
         const size_t start = pos_;
         while (pos_ < s_.size()) {
             const char c = s_[pos_];
-            if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '(' || c == ')' || c == '"') break;
+            if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '(' || c == ')' || c == '"')
+                break;
             ++pos_;
         }
         atom.atom = std::string(s_.substr(start, pos_ - start));
@@ -119,7 +126,8 @@ bool Sexpr::hasAtom(std::string_view word) const {
 
 const std::string& Sexpr::text(size_t i) const {
     if (i >= items.size() || items[i].isList)
-        throw FormatError(line, "expected a text as item " + std::to_string(i) + " of (" + head() + " ...)");
+        throw FormatError(
+            line, "expected a text as item " + std::to_string(i) + " of (" + head() + " ...)");
     return items[i].atom;
 }
 
@@ -136,10 +144,13 @@ std::optional<double> Sexpr::numberIf(size_t i) const {
 
 double Sexpr::number(size_t i) const {
     if (const auto v = numberIf(i)) return *v;
-    throw FormatError(i < items.size() ? items[i].line : line,
-                      "expected a number as item " + std::to_string(i) + " of (" + head() + " ...)");
+    throw FormatError(
+        i < items.size() ? items[i].line : line,
+        "expected a number as item " + std::to_string(i) + " of (" + head() + " ...)");
 }
 
-Sexpr parseSexpr(std::string_view text) { return Parser(text).parseTop(); }
+Sexpr parseSexpr(std::string_view text) {
+    return Parser(text).parseTop();
+}
 
 }  // namespace qor::kicad

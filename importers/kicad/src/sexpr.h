@@ -13,12 +13,12 @@ namespace qor::kicad {
 
 // A parse or content error that names the line where it was found.
 class FormatError : public std::runtime_error {
-public:
+  public:
     FormatError(int line, const std::string& what)
         : std::runtime_error("line " + std::to_string(line) + ": " + what), line_(line) {}
     int line() const { return line_; }
 
-private:
+  private:
     int line_;
 };
 

@@ -16,8 +16,6 @@ using design::Point;
 
 namespace {
 
-
-
 design::Design read(const std::string& text, kicad::ImportReport& report) {
     return kicad::readBoard(text, "fallback", report);
 }
@@ -62,10 +60,12 @@ TEST(KicadBoard, ComponentsAndPadsLandWhereTheBoardHasThem) {
         EXPECT_EQ((Point{n.x, n.y}), c.at) << c.ref << " pin " << c.pin;
     }
     // The frame comes from the courtyard when there is one, else from the fabrication outline.
-    const auto& r1Symbol = *std::find_if(d.symbols.begin(), d.symbols.end(), [&](auto& s) { return s.number == r1.symbol; });
+    const auto& r1Symbol = *std::find_if(d.symbols.begin(), d.symbols.end(),
+                                         [&](auto& s) { return s.number == r1.symbol; });
     EXPECT_EQ(r1Symbol.items.size(), 4u);
     EXPECT_EQ(r1Symbol.pads[1].name, "2");
-    const auto& u1Symbol = *std::find_if(d.symbols.begin(), d.symbols.end(), [&](auto& s) { return s.number == u1.symbol; });
+    const auto& u1Symbol = *std::find_if(d.symbols.begin(), d.symbols.end(),
+                                         [&](auto& s) { return s.number == u1.symbol; });
     EXPECT_EQ(u1Symbol.items.size(), 1u);
     EXPECT_TRUE(u1Symbol.padStacks.back().throughHole);
 }
@@ -134,7 +134,8 @@ TEST(KicadBoard, OutlineIsChainedClosedAndCutOutsAreReported) {
     ASSERT_EQ(outline.number, design::kOutlineTrace);
     EXPECT_EQ(outline.points.front().x, outline.points.back().x);
     EXPECT_EQ(outline.points.front().y, outline.points.back().y);
-    EXPECT_EQ(outline.points.size(), 14u) << "four corners, eight arc points, the arc end and the closing point";
+    EXPECT_EQ(outline.points.size(), 14u)
+        << "four corners, eight arc points, the arc end and the closing point";
     EXPECT_EQ(report.cutouts, 1);
     ASSERT_FALSE(report.warnings.empty());
     for (const auto& p : outline.points) {
@@ -179,7 +180,8 @@ TEST(KicadBoard, NewerTokensAreRead) {
     EXPECT_EQ(d.devices[0].name, "CONN_01x02");
     EXPECT_EQ(d.traces.front().points.size(), 5u);
     ASSERT_EQ(d.traces.size(), 2u);
-    EXPECT_EQ(d.traces[1].points[0].flags, design::kPointNode) << "a through-hole pad is on every copper layer";
+    EXPECT_EQ(d.traces[1].points[0].flags, design::kPointNode)
+        << "a through-hole pad is on every copper layer";
 }
 
 TEST(KicadBoard, OlderTokensAreRead) {
@@ -207,7 +209,8 @@ TEST(KicadBoard, OlderTokensAreRead) {
     EXPECT_EQ(outline.points.front().x, outline.points.back().x);
     // The quarter arc around (10, 10) from (10, 0) to (20, 10) bulges towards (17.07, 2.93).
     bool bulge = false;
-    for (const auto& p : outline.points) bulge |= p.x > 1600000 && p.x < 1800000 && p.y < -200000 && p.y > -400000;
+    for (const auto& p : outline.points)
+        bulge |= p.x > 1600000 && p.x < 1800000 && p.y < -200000 && p.y > -400000;
     EXPECT_TRUE(bulge);
 }
 
@@ -220,8 +223,10 @@ TEST(KicadBoard, BadBoardsNameTheLineAndTheProblem) {
         {"(kicad_pcb (generator pcbnew))", "expected (version ...)"},
         {"(kicad_pcb\n (version 20990101))", "line 2: unsupported board file version 20990101"},
         {"(kicad_pcb (version 20211014) (net 0 \"\"))", "missing board outline"},
-        {"(kicad_pcb (version 20211014)\n(footprint \"x\" (layer \"F.Cu\")))", "line 2: expected (at x y)"},
-        {"(kicad_pcb (version 20211014)\n(segment (start 1 x) (end 2 2) (layer \"F.Cu\")))", "line 2: expected a number"},
+        {"(kicad_pcb (version 20211014)\n(footprint \"x\" (layer \"F.Cu\")))",
+         "line 2: expected (at x y)"},
+        {"(kicad_pcb (version 20211014)\n(segment (start 1 x) (end 2 2) (layer \"F.Cu\")))",
+         "line 2: expected a number"},
         {"(kicad_pcb (version 20211014)\n(net 1 \"A\")", "expected ')'"},
     };
     for (const auto& c : cases) {
@@ -236,10 +241,11 @@ TEST(KicadBoard, BadBoardsNameTheLineAndTheProblem) {
 }
 
 class ImportFile : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_ = std::filesystem::temp_directory_path() /
-               ("qor_kicad_" + std::to_string(::getpid()) + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+               ("qor_kicad_" + std::to_string(::getpid()) +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir_);
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }

@@ -25,8 +25,8 @@ struct Counts {
 };
 
 std::ostream& operator<<(std::ostream& o, const Counts& c) {
-    return o << c.components << " components, " << c.padsOnNets << " pads on nets, " << c.trackPieces
-             << " track pieces, " << c.vias << " vias, " << c.zones << " zones";
+    return o << c.components << " components, " << c.padsOnNets << " pads on nets, "
+             << c.trackPieces << " track pieces, " << c.vias << " vias, " << c.zones << " zones";
 }
 
 // Counted straight from the file's expressions.

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "sexpr.h"
+
+#include <gtest/gtest.h>
 
 using qor::kicad::FormatError;
 using qor::kicad::parseSexpr;
@@ -8,7 +8,8 @@ using qor::kicad::parseSexpr;
 namespace {
 
 TEST(Sexpr, ParsesListsAtomsAndStrings) {
-    const auto s = parseSexpr("(kicad_pcb (version 20211014)\n  (net 1 \"A \\\"b\\\" (c)\")\n  (locked) -1.5e2)");
+    const auto s = parseSexpr(
+        "(kicad_pcb (version 20211014)\n  (net 1 \"A \\\"b\\\" (c)\")\n  (locked) -1.5e2)");
     EXPECT_EQ(s.head(), "kicad_pcb");
     ASSERT_NE(s.find("version"), nullptr);
     EXPECT_EQ(s.find("version")->number(1), 20211014);

@@ -19,7 +19,7 @@ double ParseEngValue(std::string_view text);
 // One slot per net index 1 ... 32768. A slot is set only with a voltage and a frequency that are
 // both non-zero.
 class NetParamTable {
-public:
+  public:
     static constexpr int32_t kSlots = 32768;
 
     NetParamTable();
@@ -34,7 +34,7 @@ public:
     // The set slots in ascending order.
     std::vector<int32_t> setIndices() const;
 
-private:
+  private:
     struct Slot {
         bool set = false;
         double voltage = 0, frequency = 0;
@@ -54,6 +54,7 @@ NetParameterLoad LoadNetParameters(std::string_view text, bool append, NetParamT
                                    const std::function<int32_t(const std::string&)>& netIndex);
 
 // The text of every set slot in ascending index order, each line ended by CR LF.
-std::string NetParameterText(const NetParamTable& table, const std::function<std::string(int32_t)>& netName);
+std::string NetParameterText(const NetParamTable& table,
+                             const std::function<std::string(int32_t)>& netName);
 
 }  // namespace qor::frontend

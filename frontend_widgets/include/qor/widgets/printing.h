@@ -87,5 +87,4 @@ void InstallPrintScaleDialog(std::function<bool(PrintScaleDialog&)> run = {});
 // Puts a picture on the clipboard as an image; false for an empty picture.
 bool CopyPictureToClipboard(const QImage& picture);
 
-
 }  // namespace qor::widgets

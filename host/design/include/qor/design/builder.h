@@ -19,7 +19,7 @@ class DesignBuilder;
 
 // Appends the records of one trace in drawing order.
 class TraceBuilder {
-public:
+  public:
     TraceBuilder& layer(int32_t layer);
     TraceBuilder& width(int32_t widthUnits);
     TraceBuilder& fromNode(int32_t node);
@@ -32,7 +32,7 @@ public:
     TraceBuilder& toNode(int32_t node);
     int32_t number() const { return trace_; }
 
-private:
+  private:
     friend class DesignBuilder;
     TraceBuilder(DesignBuilder& b, int32_t trace, int32_t layer, int32_t width)
         : b_(b), trace_(trace), layer_(layer), width_(width) {}
@@ -46,7 +46,7 @@ private:
 };
 
 class DesignBuilder {
-public:
+  public:
     explicit DesignBuilder(std::string name);
 
     void setLayerName(int32_t layer, std::string name);
@@ -55,8 +55,8 @@ public:
     int32_t addSymbol(std::string name, std::vector<Pad> pads, Rect body, bool throughHole = false,
                       int32_t padSize = 150000);
     int32_t addDevice(std::string name, std::string package);
-    int32_t addComponent(std::string name, int32_t symbol, int32_t device, Point at, int32_t angle = 0,
-                         bool mirrored = false);
+    int32_t addComponent(std::string name, int32_t symbol, int32_t device, Point at,
+                         int32_t angle = 0, bool mirrored = false);
     int32_t addNet(std::string name);
     // Puts a component pin on a net and returns the new node.
     int32_t connect(int32_t net, int32_t component, int32_t pin);
@@ -77,7 +77,7 @@ public:
     const Symbol& symbol(int32_t number) const;
     const Node& node(int32_t number) const;
 
-private:
+  private:
     friend class TraceBuilder;
     Symbol& auxiliarySymbol(int32_t number, const char* name);
 

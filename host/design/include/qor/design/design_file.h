@@ -24,7 +24,7 @@ constexpr int32_t kFileVersion = 1;
 constexpr int32_t kApplicationId = 0x514F5232;
 
 class DesignFile {
-public:
+  public:
     // Opens an existing design file. On failure returns nullptr with a message in error; a file
     // that is missing, truncated, not a design or of a newer version is never modified.
     static std::unique_ptr<DesignFile> open(const std::string& path, std::string& error);
@@ -63,7 +63,7 @@ public:
     // The underlying connection, for tests that provoke storage failures.
     sqlite3* connection() { return db_; }
 
-private:
+  private:
     DesignFile(sqlite3* db, std::string path);
     bool exec(const char* sql);
     std::vector<uint8_t> recordBytes(int32_t id, bool& found);

@@ -19,11 +19,11 @@ constexpr int32_t kOutlineTrace = -1;  // the board outline is trace -1
 
 // Trace point flags. Bits 0xE hold exactly one kind; arc-centre records have kind 0.
 enum TracePointFlag : int32_t {
-    kPointNode = 0x2,       // the point sits on a node (pin)
-    kPointBend = 0x4,       // a bend point
-    kPointVia = 0x8,        // a via
-    kPointArcCentre = 0x10, // arc-centre record between the two end points of an arc
-    kArcClockwise = 0x20,   // direction of the arc (set = clockwise)
+    kPointNode = 0x2,        // the point sits on a node (pin)
+    kPointBend = 0x4,        // a bend point
+    kPointVia = 0x8,         // a via
+    kPointArcCentre = 0x10,  // arc-centre record between the two end points of an arc
+    kArcClockwise = 0x20,    // direction of the arc (set = clockwise)
 };
 
 // Component flags.
@@ -47,10 +47,18 @@ enum ItemKind : int32_t {
 };
 
 // Auxiliary symbols live at negative numbers relative to the hierarchy level.
-inline int32_t copperAreaSymbol(int32_t level) { return -level - 400; }   // "@COPPAR"
-inline int32_t boardNotesSymbol(int32_t level) { return -level - 200; }   // "@BRDNOTES"
-inline int32_t dimensionsSymbol(int32_t level) { return -level - 300; }   // "@BRDDIM"
-inline int32_t gapMaskSymbol(int32_t level) { return -level - 800; }      // "@AGAPMSK"
+inline int32_t copperAreaSymbol(int32_t level) {
+    return -level - 400;
+}  // "@COPPAR"
+inline int32_t boardNotesSymbol(int32_t level) {
+    return -level - 200;
+}  // "@BRDNOTES"
+inline int32_t dimensionsSymbol(int32_t level) {
+    return -level - 300;
+}  // "@BRDDIM"
+inline int32_t gapMaskSymbol(int32_t level) {
+    return -level - 800;
+}  // "@AGAPMSK"
 
 struct Point {
     int32_t x = 0;
@@ -73,7 +81,8 @@ struct Hierarchy {
     std::string name;
 };
 
-// A layout item: line, box or text; used for symbol graphics, copper-area outlines and layout texts.
+// A layout item: line, box or text; used for symbol graphics, copper-area outlines and layout
+// texts.
 struct Item {
     int32_t kind = kItemLine;
     int32_t flags = 0;

@@ -170,12 +170,12 @@ typedef struct KPrintSetup {
     int32_t pageWidth;   /* +0  in: printable page size in device pixels */
     int32_t pageHeight;  /* +4 */
     int32_t dotsPerInch; /* +8  in: the printer's resolution */
-    int32_t scale;       /* +12 in/out: thousandths of true size (1000 = 1:1); 0 = fit on one page */
-    int32_t columns;     /* +16 out */
-    int32_t rows;        /* +20 out */
-    int32_t stepX;       /* +24 out: design units */
-    int32_t stepY;       /* +28 out */
-    KViewRecord view;    /* +32 out: the top-left page */
+    int32_t scale;    /* +12 in/out: thousandths of true size (1000 = 1:1); 0 = fit on one page */
+    int32_t columns;  /* +16 out */
+    int32_t rows;     /* +20 out */
+    int32_t stepX;    /* +24 out: design units */
+    int32_t stepY;    /* +28 out */
+    KViewRecord view; /* +32 out: the top-left page */
 } KPrintSetup;
 
 #pragma pack(pop)
@@ -221,7 +221,8 @@ QOR_API int32_t OM_MaskAll(int32_t map, int32_t value, int32_t mask);
 QOR_API int32_t OM_GetCount(int32_t map);
 QOR_API const char* O_GetName(int32_t object);
 
-/* ---- L_, D_, S_: components, devices, symbols ------------------------------------------------- */
+/* ---- L_, D_, S_: components, devices, symbols -------------------------------------------------
+ */
 
 /* Exactly 1 on success. */
 QOR_API int32_t L_ReadComponent(int32_t index, KComponentRecord* component);
@@ -250,7 +251,8 @@ QOR_API int32_t S_MaskSymbol(int32_t symbol, int32_t value, int32_t mask);
 /* Our own: the pin entry at position 1 ... padCount (S_ReadSymbol) of a symbol; 1 or 0. */
 QOR_API int32_t S_ReadSymbolEntry(int32_t symbol, int32_t position, KEntryRecord* entry);
 
-/* ---- OA_, I_: item arrays and items ------------------------------------------------------------ */
+/* ---- OA_, I_: item arrays and items ------------------------------------------------------------
+ */
 
 /* Item arrays so far are those of symbols. The item array of a symbol (its graphics, naming texts,
  * copper-area outlines); 0 = no symbol. */
@@ -263,7 +265,8 @@ QOR_API int32_t OA_GetCount(int32_t array);
 QOR_API int32_t I_ReadItem(int32_t array, int32_t position, KItemRecord* item);
 /* Removes the item at a position (the items after it move up by one): 1 or 0. */
 QOR_API int32_t OA_Delete(int32_t array, int32_t position);
-/* The frame of one item in design units (a text's box from its position, size and length): 1 or 0. */
+/* The frame of one item in design units (a text's box from its position, size and length): 1 or 0.
+ */
 QOR_API int32_t I_FrameItem(int32_t array, int32_t position, KRect* frame);
 
 /* ---- N_: nets and nodes ---------------------------------------------------------------------- */
@@ -288,8 +291,9 @@ QOR_API int32_t T_FrameTraceLines(int32_t trace, int32_t layerMask, KRect* frame
 /* Handles are the objects of DB_FileMap(); OM_FindName(DB_FileMap(), name) gives one too. Each
  * write is atomic; the position starts at 0 and only Seek, Read and Write move it. */
 QOR_API int32_t F_CreateFile(int32_t mode, const char* name); /* 0 when the name exists */
-QOR_API int32_t F_Seek(int32_t handle, int32_t offset, int32_t origin); /* origin 0 start, 1 here, 2 end */
-QOR_API int32_t F_GetLength(int32_t handle); /* -1 for an unknown handle */
+QOR_API int32_t F_Seek(int32_t handle, int32_t offset,
+                       int32_t origin);                      /* origin 0 start, 1 here, 2 end */
+QOR_API int32_t F_GetLength(int32_t handle);                 /* -1 for an unknown handle */
 QOR_API int32_t F_SetLength(int32_t handle, int32_t length); /* 1 or 0 */
 QOR_API int32_t F_Read(int32_t handle, void* buffer, int32_t size);        /* bytes moved */
 QOR_API int32_t F_Write(int32_t handle, const void* buffer, int32_t size); /* size, or 0 */
@@ -358,7 +362,8 @@ QOR_API int32_t G_SetDrawMode(int32_t drawFlags);
 QOR_API int32_t G_GetDrawMode(void);
 
 /* Colours are palette indexes: 0..15 the standard colours (0 black ... 15 white), 16..231 a colour
- * cube, 232..255 a grey ramp; 223 is the layout background (a dark slate) instead of its cube colour. */
+ * cube, 232..255 a grey ramp; 223 is the layout background (a dark slate) instead of its cube
+ * colour. */
 QOR_API int32_t G_OpenDC(int32_t surface, const KViewRecord* view);
 QOR_API int32_t G_CloseDC(void);
 /* The surface of the open context, 0 when none is open. The context is one for the whole process:
@@ -396,13 +401,15 @@ QOR_API int32_t G_FreeThickPen(int32_t first, int32_t count);
 QOR_API int32_t G_BackgroundColor(void);
 QOR_API int32_t G_PickAperture(void);
 /* The cached view picture: a copy of the open (or last) context's surface picture as a handle,
- * shown again with G_DispView and freed with G_DeleteObject; 0 when the surface keeps no picture. */
+ * shown again with G_DispView and freed with G_DeleteObject; 0 when the surface keeps no picture.
+ */
 QOR_API int32_t G_CopyView(void);
 QOR_API int32_t G_DispView(int32_t view);
 QOR_API int32_t G_DeleteObject(int32_t view);
 /* Puts the pixel rectangle (right and bottom exclusive) of a surface's picture on the clipboard as
  * a bitmap: 1 or 0 (an empty rectangle, or a surface without picture or clipboard). */
-QOR_API int32_t G_CopyScreen(int32_t surface, int32_t left, int32_t top, int32_t right, int32_t bottom);
+QOR_API int32_t G_CopyScreen(int32_t surface, int32_t left, int32_t top, int32_t right,
+                             int32_t bottom);
 
 /* Draws the records of one trace (-1 the outline, drawn only while layer 0 is visible) in the
  * current colour. */
@@ -433,7 +440,8 @@ QOR_API int32_t S_DrawSymbol(int32_t symbol, int32_t x, int32_t y);
 
 /* ---- Our own: drawing surfaces --------------------------------------------------------------- */
 
-/* A raster surface of width x height pixels, cleared to colour 0: a surface number, 0 on failure. */
+/* A raster surface of width x height pixels, cleared to colour 0: a surface number, 0 on failure.
+ */
 QOR_API int32_t G_CreateRasterSurface(int32_t width, int32_t height);
 /* A surface that records every drawing call as a line of text. */
 QOR_API int32_t G_CreateRecordingSurface(void);
@@ -450,7 +458,8 @@ QOR_API int32_t G_PaletteRgb(int32_t colour);
 
 #include <cstddef>
 static_assert(sizeof(KRect) == 16);
-static_assert(offsetof(KRect, bottom) == 4 && offsetof(KRect, right) == 8 && offsetof(KRect, top) == 12);
+static_assert(offsetof(KRect, bottom) == 4 && offsetof(KRect, right) == 8 &&
+              offsetof(KRect, top) == 12);
 static_assert(sizeof(KTraceRecord) == 20);
 static_assert(offsetof(KTraceRecord, net) == 4 && offsetof(KTraceRecord, recordCount) == 8 &&
               offsetof(KTraceRecord, mask) == 12 && offsetof(KTraceRecord, number) == 16);
@@ -462,11 +471,13 @@ static_assert(offsetof(KTracePoint, node) == 4 && offsetof(KTracePoint, centreDx
               offsetof(KTracePoint, y) == 24);
 static_assert(offsetof(KComponentRecord, angle) == 4 && offsetof(KComponentRecord, x) == 8 &&
               offsetof(KComponentRecord, y) == 12 && offsetof(KComponentRecord, number) == 16 &&
-              offsetof(KComponentRecord, symbol) == 20 && offsetof(KComponentRecord, device) == 24 &&
-              offsetof(KComponentRecord, mask) == 28 && offsetof(KComponentRecord, hierarchy) == 32 &&
+              offsetof(KComponentRecord, symbol) == 20 &&
+              offsetof(KComponentRecord, device) == 24 && offsetof(KComponentRecord, mask) == 28 &&
+              offsetof(KComponentRecord, hierarchy) == 32 &&
               offsetof(KComponentRecord, name) == 36);
 static_assert(sizeof(KComponentRecord) == 36 + sizeof(void*));
-static_assert(offsetof(KDeviceRecord, name) == 4 && offsetof(KDeviceRecord, package) == 4 + sizeof(void*));
+static_assert(offsetof(KDeviceRecord, name) == 4 &&
+              offsetof(KDeviceRecord, package) == 4 + sizeof(void*));
 static_assert(sizeof(KDeviceRecord) == 4 + 2 * sizeof(void*));
 static_assert(offsetof(KSymbolRecord, padCount) == 4 && offsetof(KSymbolRecord, itemCount) == 8 &&
               offsetof(KSymbolRecord, padStackCount) == 12 && offsetof(KSymbolRecord, mask) == 16 &&

@@ -13,7 +13,7 @@
 namespace qor::kernel {
 
 class Surface {
-public:
+  public:
     virtual ~Surface() = default;
     virtual void begin(const KViewRecord& view) = 0;
     virtual void end() = 0;
@@ -42,7 +42,10 @@ public:
     // The surface's picture: a copy kept under a handle (0 = the surface keeps none), shown again,
     // freed; and a pixel rectangle put on the clipboard.
     virtual int32_t copyPicture() { return 0; }
-    virtual bool showPicture(int32_t handle) { (void)handle; return false; }
+    virtual bool showPicture(int32_t handle) {
+        (void)handle;
+        return false;
+    }
     virtual void deletePicture(int32_t handle) { (void)handle; }
     virtual bool copyToClipboard(int32_t left, int32_t top, int32_t right, int32_t bottom) {
         (void)left, (void)top, (void)right, (void)bottom;
@@ -65,7 +68,9 @@ struct ViewMapping {
           originY(v.originY),
           mirror((v.drawFlags & 1) != 0) {}
     ViewMapping() = default;
-    double px(double x) const { return halfWidth + (mirror ? -(x - originX) : (x - originX)) / zoom; }
+    double px(double x) const {
+        return halfWidth + (mirror ? -(x - originX) : (x - originX)) / zoom;
+    }
     double py(double y) const { return halfHeight - (y - originY) / zoom; }
 };
 

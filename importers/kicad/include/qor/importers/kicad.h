@@ -26,11 +26,13 @@ struct ImportReport {
     std::vector<std::string> warnings;
 };
 
-// Reads a board. Throws FormatError (from sexpr.h, a std::runtime_error naming the line) on bad input.
-design::Design readBoard(std::string_view text, const std::string& fallbackName, ImportReport& report);
+// Reads a board. Throws FormatError (from sexpr.h, a std::runtime_error naming the line) on bad
+// input.
+design::Design readBoard(std::string_view text, const std::string& fallbackName,
+                         ImportReport& report);
 
 // Reads boardPath and writes designPath (replacing it only when the whole import succeeded).
-bool importBoardFile(const std::string& boardPath, const std::string& designPath, ImportReport& report,
-                     std::string& error);
+bool importBoardFile(const std::string& boardPath, const std::string& designPath,
+                     ImportReport& report, std::string& error);
 
 }  // namespace qor::kicad
