@@ -39,6 +39,52 @@
 extern "C" {
 #endif
 
+/* Numbers the callers rely on. */
+enum {
+    /* System tables (E_SysTable). */
+    K_SYSTABLE_LAYER_CODES = 2,    /* the characters of layer n's code at byte n */
+    K_SYSTABLE_GRID = 5,           /* grid steps: word 0 the initial index, 1-6 inch, 8-13 mm */
+    K_SYSTABLE_SNAP = 6,           /* snap steps, laid out as the grid */
+    K_SYSTABLE_ANGLE_SNAP = 7,     /* angle snap in thousandths of a degree, word 0 */
+    K_SYSTABLE_LAYER_VISIBLE = 11, /* layer n at bit n % 16 of word n / 16 */
+    K_SYSTABLE_HELP = 12,          /* the context-help switch, word 0 */
+    K_SYSTABLE_BUSY = 17,          /* the host's busy word, word 0 */
+    K_SYSTABLE_ZOOM = 21,          /* zooms: word 0 the current index, 1-15 inch, 17-31 mm */
+
+    /* Trace-point flags (KTracePoint.flags): exactly one kind in K_POINT_KIND_BITS. */
+    K_POINT_NODE = 2,
+    K_POINT_BEND = 4,
+    K_POINT_VIA = 8,
+    K_POINT_KIND_BITS = 0xE,
+    K_POINT_ARC_CENTRE = 0x10,
+    K_POINT_ARC_CLOCKWISE = 0x20,
+
+    /* The board outline, read and framed as trace -1 (not part of trace walks). */
+    K_OUTLINE_TRACE = -1,
+
+    /* Component flags (KComponentRecord.flags). */
+    K_COMPONENT_LOCKED = 1,
+    K_COMPONENT_MIRRORED = 2, /* on the solder side */
+
+    /* Layers: the outline and notes on 0, component side 2, solder side 29, 32 layers in all. */
+    K_LAYER_COMPONENT_SIDE = 2,
+    K_LAYER_SOLDER_SIDE = 29,
+    K_LAYER_COUNT = 32,
+
+    /* Mask words of layout texts and items: the analyzers' temporary labels (the thermal
+     * analyzer's carry 4, the EM analyzer's 8); the layout-item routines mark a text they are
+     * drawing with 4. */
+    K_MASK_THERMAL_LABEL = 4,
+    K_MASK_EM_LABEL = 8,
+    K_MASK_ITEM_DRAWN = 4,
+    /* Auxiliary symbols hidden from drawing carry 2 in their mask word. */
+    K_MASK_SYMBOL_HIDDEN = 2
+};
+/* Layer masks (bit n = layer n): every layer; and the mask the callers pass to frame the outline
+ * (T_FrameTraceLines(K_OUTLINE_TRACE, K_OUTLINE_LAYER_MASK, ...)), which ignores it. */
+#define K_LAYERS_ALL ((uint32_t)0xFFFFFFFFu)
+#define K_OUTLINE_LAYER_MASK 63
+
 #pragma pack(push, 4)
 
 /* A frame: left, bottom, right, top. */
