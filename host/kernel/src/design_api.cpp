@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "guard.h"
+#include "items.h"
 #include "qor/kernel/kernel.h"
 #include "tables.h"
 #include "text_metrics.h"
@@ -543,12 +544,10 @@ int32_t T_FrameTraceLines(int32_t trace, int32_t layerMask, KRect* frame) {
 // ---- Symbol entries and item arrays
 // --------------------------------------------------------------
 
-namespace {
-
 namespace qd = qor::design;
 
 // The items behind an array handle: a symbol's items or the design's layout texts.
-std::vector<qd::Item>* itemsOfArray(int32_t array) {
+std::vector<qd::Item>* qor::kernel::itemsOfArray(int32_t array) {
     OpenDesign* d = openDesign();
     if (!d) return nullptr;
     switch (objectKind(array)) {
@@ -562,6 +561,8 @@ std::vector<qd::Item>* itemsOfArray(int32_t array) {
             return nullptr;
     }
 }
+
+namespace {
 
 const qd::Item* itemAt(int32_t array, int32_t position) {
     const auto* items = itemsOfArray(array);

@@ -8,6 +8,7 @@
 
 #include "draw_support.h"
 #include "guard.h"
+#include "item_text.h"
 #include "qor/kernel/kernel.h"
 #include "tables.h"
 
@@ -97,8 +98,8 @@ void drawItem(Surface& s, const qd::Item& it, int32_t defaultTextSize, bool hair
             stroke(s, it.x, y2, it.x, it.y, width);
             break;
         case qd::kItemText:
-            s.drawText(it.x, it.y, it.textSize > 0 ? it.textSize : defaultTextSize, it.angle,
-                       it.text.c_str());
+            drawItemText(s, it.x, it.y, it.textSize > 0 ? it.textSize : defaultTextSize, it.angle,
+                         it.text.c_str());
             break;
         default:
             break;

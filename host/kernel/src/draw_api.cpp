@@ -3,6 +3,7 @@
 
 #include "draw_support.h"
 #include "guard.h"
+#include "item_text.h"
 #include "palette.h"
 #include "qor/kernel/kernel.h"
 #include "surfaces.h"
@@ -187,7 +188,7 @@ int32_t G_Triangle(int32_t x, int32_t y, int32_t size, int32_t direction) {
 int32_t G_Text(int32_t x, int32_t y, int32_t height, int32_t angle, const char* text) {
     return guard(0, [&] {
         if (!current() || !text || height <= 0) return 0;
-        current()->drawText(x, y, height, angle, text);
+        drawItemText(*current(), x, y, height, angle, text);
         return 1;
     });
 }

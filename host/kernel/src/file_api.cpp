@@ -19,6 +19,7 @@ int32_t adopt(std::unique_ptr<qor::design::DesignFile> file) {
     auto open = std::make_unique<OpenDesign>();
     std::string error;
     if (!file->load(open->model, error)) return fail(error);
+    for (auto& text : open->model.layoutTexts) text.mask &= ~K_MASK_ITEM_DRAWN;  // none drawn yet
     open->index.rebuild(open->model);
     fillDesignTables(open->model);
     open->recordCache = file->records();

@@ -67,6 +67,8 @@ struct OpenDesign {
     DesignIndex index;
     std::map<int32_t, size_t> recordPosition;                 // F_ handle -> position
     std::vector<design::DesignFile::RecordInfo> recordCache;  // for walks and names of the file map
+    std::map<int32_t, design::Item> madeItems;  // made by I_MakeText/I_MakeItem, not yet added
+    int32_t nextMadeItem = 1;
 };
 
 struct DrawState {

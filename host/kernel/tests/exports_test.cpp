@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -32,24 +33,43 @@ bool isHook(std::string_view symbol) {
            symbol.starts_with("_ZN3qor6kernel13tilePrintArea");
 }
 
-TEST(KernelLibrary, ExportsOnlyKernelCalls) {
+// The symbols the kernel library defines, as `nm -D` lists them (linker markers left out).
+std::set<std::string> definedSymbols() {
     const std::string command = "nm -D --defined-only '" + std::string(QOR_KERNEL_FILE) + "'";
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-    ASSERT_NE(pipe, nullptr);
-    int calls = 0;
+    std::set<std::string> symbols;
+    if (!pipe) return symbols;
     char line[1024];
     while (std::fgets(line, sizeof line, pipe.get())) {
         char type = 0;
         char name[900] = {};
-        if (std::sscanf(line, "%*s %c %899s", &type, name) != 2 || type == 'A')
-            continue;  // linker markers
-        const std::string symbol = name;
+        if (std::sscanf(line, "%*s %c %899s", &type, name) == 2 && type != 'A')
+            symbols.insert(name);
+    }
+    return symbols;
+}
+
+TEST(KernelLibrary, ExportsOnlyKernelCalls) {
+    const auto symbols = definedSymbols();
+    ASSERT_FALSE(symbols.empty());
+    int calls = 0;
+    for (const std::string& symbol : symbols) {
         if (isKernelCall(symbol))
             ++calls;
         else
             EXPECT_TRUE(isHook(symbol)) << symbol << " leaks from the kernel";
     }
     EXPECT_GT(calls, 50);
+}
+
+TEST(KernelLibrary, ExportsTheLayoutItemCalls) {
+    const auto symbols = definedSymbols();
+    for (const char* call :
+         {"OA_Add", "OA_Cover", "I_MakeText", "I_MakeItem", "I_ChangeItemLink", "I_ChangeItemGap",
+          "I_ChangeItemXY", "I_ChangeItemAttr", "I_ChangeTextSize", "I_ChangeItemMask",
+          "IA_FindFreeLink", "IA_SearchMaskLink", "I_DrawItemXor", "G_GetTextSize", "G_AngleAdj",
+          "DB_TextSize"})
+        EXPECT_EQ(symbols.count(call), 1u) << call;
 }
 
 }  // namespace

@@ -72,11 +72,13 @@ enum {
     K_LAYER_COUNT = 32,
 
     /* Mask words of layout texts and items: the analyzers' temporary labels (the thermal
-     * analyzer's carry 4, the EM analyzer's 8); the layout-item routines mark a text they are
-     * drawing with 4. */
+     * analyzer's carry 4, the EM analyzer's 8). The layout-item routines mark an item they have
+     * drawn in exclusive-or mode with a bit of its own, so that drawing, erasing and changing an
+     * item never touch a label's mark: a label stays temporary for its whole life. Opening a
+     * design clears the drawn marks (nothing is drawn yet). */
     K_MASK_THERMAL_LABEL = 4,
     K_MASK_EM_LABEL = 8,
-    K_MASK_ITEM_DRAWN = 4,
+    K_MASK_ITEM_DRAWN = 0x100,
     /* Auxiliary symbols hidden from drawing carry 2 in their mask word. */
     K_MASK_SYMBOL_HIDDEN = 2
 };
@@ -256,6 +258,10 @@ QOR_API int32_t DB_LayoutTextArray(void);
  * 2 when none does; 0 with no design open. */
 QOR_API int32_t DB_ActiveLayer(void);
 
+/* The height of the design's label texts (units), the text-size table's entry that labels use; 0
+ * with no design open. */
+QOR_API int32_t DB_TextSize(void);
+
 /* ---- OM_, O_: object maps and names ---------------------------------------------------------- */
 
 QOR_API int32_t OM_GetFirst(int32_t map);
@@ -300,8 +306,8 @@ QOR_API int32_t S_ReadSymbolEntry(int32_t symbol, int32_t position, KEntryRecord
 /* ---- OA_, I_: item arrays and items ------------------------------------------------------------
  */
 
-/* Item arrays so far are those of symbols. The item array of a symbol (its graphics, naming texts,
- * copper-area outlines); 0 = no symbol. */
+/* Item arrays are those of symbols and the design's layout texts (DB_LayoutTextArray). The item
+ * array of a symbol (its graphics, naming texts, copper-area outlines); 0 = no symbol. */
 QOR_API int32_t S_SymbolItemArray(int32_t symbol);
 /* The next position >= from (positions start at 1) whose item has any bit of mask; 0 = none. */
 QOR_API int32_t OA_SearchMask(int32_t array, int32_t from, int32_t mask);
@@ -314,6 +320,53 @@ QOR_API int32_t OA_Delete(int32_t array, int32_t position);
 /* The frame of one item in design units (a text's box from its position, size and length): 1 or 0.
  */
 QOR_API int32_t I_FrameItem(int32_t array, int32_t position, KRect* frame);
+
+/* Making and changing items. An item in an array is addressed by the array and its position; an
+ * item made by I_MakeText or I_MakeItem and not yet added is addressed with array 0 and the handle
+ * the make call returned as its position. A made item starts with mask, link, gap, layer and width
+ * 0 and belongs to the open design until OA_Add takes it. */
+
+/* A text item (kind 6) at x, y (lower-left corner), size units high (0: the design's text size,
+ * DB_TextSize), turned by angle: the handle of the made item, 0 when refused (no design open, no
+ * text, a negative size, too many items made and not added). Character 12 is the marker glyph, a
+ * small arrow whose tip is the text's position (I_DrawItemXor). */
+QOR_API int32_t I_MakeText(int32_t x, int32_t y, int32_t size, int32_t angle, const char* text,
+                           int32_t attributes);
+/* A line (kind 1) from x, y to x + dx, y + dy or a box (kind 3) with its corner at x, y, dx wide
+ * and dy high; style goes into the item's attributes (2 for the analyzers' leaders). The handle,
+ * 0 when refused (another kind, no design open). */
+QOR_API int32_t I_MakeItem(int32_t kind, int32_t x, int32_t y, int32_t dx, int32_t dy,
+                           int32_t style);
+/* Adds a made item at the end of an array (a symbol's items or the layout texts): its position,
+ * 0 when refused. The made item is used up either way. */
+QOR_API int32_t OA_Add(int32_t array, int32_t item);
+/* The first item from position 1 on that carries any bit of mask (mask 0: any item) and covers
+ * the design point within aperture units: a text its turned box, a line its stroke (half its
+ * width on either side), a box its area. The position, 0 = none. */
+QOR_API int32_t OA_Cover(int32_t array, int32_t x, int32_t y, int32_t aperture, int32_t mask);
+
+/* The changes write one field each: 1, or 0 when the item does not exist. XY moves the start point
+ * (a line or box keeps its size); Attr sets the angle and the attributes; TextSize the height of a
+ * text (0: the design's text size; negative sizes are refused). */
+QOR_API int32_t I_ChangeItemLink(int32_t array, int32_t position, int32_t link);
+QOR_API int32_t I_ChangeItemGap(int32_t array, int32_t position, int32_t gap);
+QOR_API int32_t I_ChangeItemXY(int32_t array, int32_t position, int32_t x, int32_t y);
+QOR_API int32_t I_ChangeItemAttr(int32_t array, int32_t position, int32_t angle,
+                                 int32_t attributes);
+QOR_API int32_t I_ChangeTextSize(int32_t array, int32_t position, int32_t size);
+/* Sets the bits of mask in an item's mask word to those of value: 1 or 0. */
+QOR_API int32_t I_ChangeItemMask(int32_t array, int32_t position, int32_t value, int32_t mask);
+
+/* The smallest link number above 0 that no item of the array carries; 0 for an unknown array. */
+QOR_API int32_t IA_FindFreeLink(int32_t array);
+/* The next position >= from whose item carries any bit of mask and has that link; 0 = none. */
+QOR_API int32_t IA_SearchMaskLink(int32_t array, int32_t from, int32_t mask, int32_t link);
+
+/* Draws one item in exclusive-or mode in the given colour into the open context, so that drawing
+ * it again with the same colour takes it away; the caller's draw mode and colour hold again
+ * afterwards. Lines and box edges are drawn with the current pen. 1, or 0 with no context open or
+ * no such item. */
+QOR_API int32_t I_DrawItemXor(int32_t array, int32_t position, int32_t colour);
 
 /* ---- N_: nets and nodes ---------------------------------------------------------------------- */
 
@@ -428,8 +481,15 @@ QOR_API int32_t G_SetWidth(int32_t pixels);
  * 0 right, 1 up, 2 left, 3 down. */
 QOR_API int32_t G_Triangle(int32_t x, int32_t y, int32_t size, int32_t direction);
 /* A text at x, y (lower-left corner) of the given height, turned by angle, in the current colour.
- * The kernel's texts are 0.6 of their height wide per character (I_FrameItem). */
+ * The kernel's texts are 0.6 of their height wide per character (I_FrameItem); character 12 is
+ * the marker glyph, an arrow pointing at the lower-left corner of its character box. */
 QOR_API int32_t G_Text(int32_t x, int32_t y, int32_t height, int32_t angle, const char* text);
+/* The width of one character and the height of a text of size units (0 or below: the design's
+ * text size): 1, or 0 for a missing output or no size. The kernel's characters are 0.6 of their
+ * height wide. */
+QOR_API int32_t G_GetTextSize(int32_t size, int32_t* width, int32_t* height);
+/* An angle turned by delta, brought into 0 <= angle < 360000 (thousandths of a degree). */
+QOR_API int32_t G_AngleAdj(int32_t angle, int32_t delta);
 /* Converts a pixel of the open context (or of the last one) to design units: 1, or 0 when no
  * context was ever opened. */
 QOR_API int32_t G_DPtoLP(int32_t px, int32_t py, int32_t* x, int32_t* y);
