@@ -328,8 +328,8 @@ QOR_API int32_t I_FrameItem(int32_t array, int32_t position, KRect* frame);
 
 /* A text item (kind 6) at x, y (lower-left corner), size units high (0: the design's text size,
  * DB_TextSize), turned by angle: the handle of the made item, 0 when refused (no design open, no
- * text, a negative size, too many items made and not added). Character 12 is the marker glyph, a
- * small arrow whose tip is the text's position (I_DrawItemXor). */
+ * text, a negative size, too many items made and not added). The text of character 12 is the
+ * labels' marker, drawn as a small arrow whose tip is the text's position (G_Text). */
 QOR_API int32_t I_MakeText(int32_t x, int32_t y, int32_t size, int32_t angle, const char* text,
                            int32_t attributes);
 /* A line (kind 1) from x, y to x + dx, y + dy or a box (kind 3) with its corner at x, y, dx wide
