@@ -53,11 +53,6 @@ class BoardView : public QWidget {
     // The board extent from the outline trace; false without one.
     bool ReadBoardExtent();
     const frontend::BoardExtent& boardExtent() const { return state_.extent; }
-    // Zoom so that the board fills the area, centred (zoom mode Board).
-    void ZoomToBoard();
-    void CentreOn(double x, double y);
-    // Zoom so that a box of the given size fills the area, centred on (x, y).
-    void ZoomToBox(double width, double height, double x, double y);
 
     int32_t zoom() const { return state_.zoom(); }
     double originX() const { return state_.originX(); }
@@ -77,11 +72,6 @@ class BoardView : public QWidget {
     void ClearOperation();
 
     // ---- drawing ----
-    // The repaint of the drawing area: the cached picture when it is valid, else the whole
-    // drawing of the current display state, grid and markers.
-    void Repaint();
-    // Discards the cached picture (every change of the picture does so before repainting).
-    void Invalidate();
     // Opens a kernel context on the picture (closing any open one first) and closes it again.
     void OpenContext(bool printing = false);
     void CloseContext();
@@ -114,6 +104,18 @@ class BoardView : public QWidget {
 
     // The cancel key (F10) of drawing loops; the main window feeds its presses.
     frontend::LatchedCancelKey& cancelKey() { return cancelKey_; }
+
+  public slots:
+    // The repaint of the drawing area: the cached picture when it is valid, else the whole
+    // drawing of the current display state, grid and markers.
+    void Repaint();
+    // Discards the cached picture (every change of the picture does so before repainting).
+    void Invalidate();
+    // Zoom so that the board fills the area, centred (zoom mode Board).
+    void ZoomToBoard();
+    void CentreOn(double x, double y);
+    // Zoom so that a box of the given size fills the area, centred on (x, y).
+    void ZoomToBox(double width, double height, double x, double y);
 
   signals:
     // At every repaint, resize, button release and pointer move (the status record).

@@ -173,10 +173,6 @@ class MainFrame : public QMainWindow,
     // The questions to the user (active layers, input box); the shared dialogs unless replaced.
     FramePrompts& prompts() { return *prompts_; }
     void SetPrompts(std::unique_ptr<FramePrompts> prompts);
-    // The message line under the drawing area.
-    void ShowMessageLine(const std::string& text);
-    // A beep (a typed value refused, a drawing cancelled); also told through beeped().
-    void Beep();
 
     // ---- the File menu's printing and clipboard items ----
     Printing& printing() { return *printing_; }
@@ -236,11 +232,16 @@ class MainFrame : public QMainWindow,
     const StartupValues& values() const { return values_; }
     frontend::Analyzer analyzer() const { return description_.analyzer; }
 
-    // ---- the tool panels ----
-    // Selects an editing menu as its Edit menu item does.
+  public slots:
+    // The tool panels: selects an editing menu as its Edit menu item does; presses a tool or a
+    // sub-tool as its button does.
     void SelectEditMenu(int menu);
     void PressTool(int tool);
     void PressSubTool(int subTool);
+    // The message line under the drawing area.
+    void ShowMessageLine(const std::string& text);
+    // A beep (a typed value refused, a drawing cancelled); also told through beeped().
+    void Beep();
 
   signals:
     void beeped();
