@@ -34,7 +34,7 @@ constexpr int kEngineLoadErrorBase = 10000;
 // The window starts at the screen's left edge, 315 twips down.
 constexpr int kStartTopTwips = 315;
 constexpr int kTwipsPerPixel = 15;
-// The bits of every net that mark it for the analyzers (highlighting), cleared at unload.
+// The mask bits of the nets that the analyzers set, cleared on every net at unload.
 constexpr int32_t kNetMarkBits = 80;
 
 QString q(const std::string& s) {

@@ -36,6 +36,9 @@ class ScriptedPrompts : public FramePrompts {
 
 class ViewTest : public FrameTest {
   protected:
+    // The window goes first: its beep and prompts reach into this fixture.
+    ~ViewTest() override { component_.reset(); }
+
     // emptyStepTables: the kernel's grid, snap and angle tables read 0, as a host without them
     // gives, so the window's own start values are used.
     MainFrame& Start(FrameDescription description = Thermal(), bool emptyStepTables = false) {
@@ -553,7 +556,7 @@ TEST_F(ViewTest, CrosshairRatsnestAndDisplayStates) {
 
     // Display states 1 to 4 hand the drawing of the analysis to the front end's hook.
     std::vector<int> drawn;
-    QObject::connect(view, &BoardView::drawingAnalysis, [&](int state) {
+    const auto drawing = QObject::connect(view, &BoardView::drawingAnalysis, [&](int state) {
         drawn.push_back(state);
         EXPECT_EQ(view->contextDepth(), 1);
     });
@@ -561,6 +564,7 @@ TEST_F(ViewTest, CrosshairRatsnestAndDisplayStates) {
         State().displayState = state;
         w.Repaint();
     }
+    QObject::disconnect(drawing);
     EXPECT_EQ(drawn, (std::vector<int>{1, 2, 3, 4}));
 }
 
