@@ -118,7 +118,8 @@ HostWindow::HostWindow(HostSettings settings, QWidget* parent)
     QAction* contextHelp = helpMenu->addAction("&Context Help");
     contextHelp->setObjectName("M_ContextHelp");
     contextHelp->setCheckable(true);
-    connect(contextHelp, &QAction::toggled, this, [](bool on) { E_SysTable(12)[0] = on ? 1 : 0; });
+    connect(contextHelp, &QAction::toggled, this,
+            [](bool on) { E_SysTable(K_SYSTABLE_HELP)[0] = on ? 1 : 0; });
 
     auto* central = new QWidget(this);
     auto* column = new QVBoxLayout(central);

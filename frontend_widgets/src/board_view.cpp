@@ -12,6 +12,8 @@
 
 #include "qor/frontend/localization.h"
 #include "qor/kernel/surface.h"
+#include "qor/platform/units.h"
+#include "qor/widgets/board_view_handler.h"
 #include "qor/widgets/painter_surface.h"
 
 namespace qor::widgets {
@@ -20,8 +22,8 @@ using frontend::LocalText;
 
 namespace {
 
-constexpr int32_t kDatumSide = 157480;  // the datum marks: 0.062 inch squares
-constexpr int32_t kDatumHalf = 78740;
+constexpr int32_t kDatumSide = 62 * units::kUnitsPerMil;  // the datum marks: 0.062 inch squares
+constexpr int32_t kDatumHalf = kDatumSide / 2;
 constexpr int32_t kOutlineColour = 93;
 constexpr int32_t kRatsnestColour = 66;
 constexpr int32_t kBackgroundColour = 223;
@@ -71,7 +73,7 @@ BoardView::~BoardView() {
 }
 
 bool BoardView::busy() const {
-    const int32_t* word = E_SysTable(17);
+    const int32_t* word = E_SysTable(K_SYSTABLE_BUSY);
     return word && word[0] != 0;
 }
 
@@ -80,7 +82,8 @@ bool BoardView::busy() const {
 bool BoardView::ReadBoardExtent() {
     KRect r{};
     frontend::BoardExtent& e = state_.extent;
-    e.valid = T_FrameTraceLines(-1, 63, &r) != 0 && r.right > r.left && r.top > r.bottom;
+    e.valid = T_FrameTraceLines(K_OUTLINE_TRACE, K_OUTLINE_LAYER_MASK, &r) != 0 &&
+              r.right > r.left && r.top > r.bottom;
     if (e.valid) e = {r.left, r.bottom, r.right, r.top, true};
     return e.valid;
 }
@@ -185,7 +188,7 @@ void BoardView::Invalidate() {
 }
 
 void BoardView::Repaint() {
-    if (onActivity) onActivity();
+    emit activity();
     if (repainting_) {
         // Asked for while drawing (an event run while the cancel key is polled): once more after.
         repaintAgain_ = true;
@@ -213,9 +216,9 @@ void BoardView::Repaint() {
     image_.fill(PaletteColour(state_.monochrome() ? kWhite : G_BackgroundColor()));
     bandShown_ = crossShown_ = false;
     layers_.WriteToKernel();
-    if (showMessage) showMessage(LocalText("Redraw in progress....", 991097));
+    emit messageChanged(QString::fromStdString(LocalText("Redraw in progress....", 991097)));
     if (G_ThickPenCount() > 32) G_FreeThickPen(0, 0);
-    if (state_.Clamp(image_.width(), image_.height()) && onZoomChanged) onZoomChanged();
+    if (state_.Clamp(image_.width(), image_.height())) emit zoomClamped();
     frontend::CancelRequested(cancelKey_);  // a key pressed before the drawing does not count
     state_.cancelled = false;
 
@@ -230,15 +233,15 @@ void BoardView::Repaint() {
     std::string message;
     if (state_.cancelled) {
         message = LocalText(" Redraw Cancelled <F10>", 991096);
-        if (beep) beep();
+        emit beepRequested();
     } else if (state_.gridOn && usedStep > 0 && usedStep != state_.gridStep) {
-        if (beep) beep();
+        emit beepRequested();
         message = LocalText("Selected grid cannot be displayed in current precision. Grid adjusted",
                             991455);
         state_.gridStep = usedStep;
-        if (onGridAdjusted) onGridAdjusted(usedStep);
+        emit gridAdjusted(usedStep);
     }
-    if (showMessage) showMessage(message);
+    emit messageChanged(QString::fromStdString(message));
 
     Invalidate();
     cachedView_ = G_CopyView();
@@ -248,6 +251,7 @@ void BoardView::Repaint() {
     imageDirty_ = false;
     repainting_ = false;
     update();
+    emit pictureDrawn();
     if (repaintAgain_) {
         repaintAgain_ = false;
         Invalidate();
@@ -257,15 +261,11 @@ void BoardView::Repaint() {
 
 bool BoardView::cancelNow() {
     if (state_.cancelled) return true;
-    bool cancel;
-    if (cancelTest) {
-        cancel = cancelTest();
-    } else {
-        // The key is polled: let its events arrive (the window takes only F10 while drawing);
-        // not inside a paint event, whose painting must not be interrupted.
-        if (!inPaintEvent_) QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
-        cancel = frontend::CancelRequested(cancelKey_);
-    }
+    // The key is polled: let its events arrive (the window takes only F10 while drawing); not
+    // inside a paint event, whose painting must not be interrupted.
+    if (!inPaintEvent_) QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
+    emit cancelPolled();
+    const bool cancel = frontend::CancelRequested(cancelKey_);
     if (cancel) state_.cancelled = true;
     return cancel;
 }
@@ -276,15 +276,15 @@ void BoardView::DrawPicture(bool printing) {
     if (s >= 1 && s <= 3) {
         G_SetDrawMode(4);
         G_SetStyle(16);
-        if (drawAnalysis) drawAnalysis(s);
+        emit drawingAnalysis(s);
         G_SetDrawMode(flags);
         drawDesign(printing);
     } else if (s == 4) {
         drawDesign(printing);
         if (cancelNow()) return;
         G_SetColor(state_.monochrome() ? 0 : kWhite);
-        if (drawAnalysis) drawAnalysis(s);
-        T_DrawLayoutAllTexts(state_.em() ? 8 : 4);
+        emit drawingAnalysis(s);
+        T_DrawLayoutAllTexts(state_.em() ? K_MASK_EM_LABEL : K_MASK_THERMAL_LABEL);
         G_SetDrawMode(flags);
         G_SetStyle(16);
     } else {
@@ -301,7 +301,8 @@ void BoardView::drawDesign(bool printing) {
     if (!printing && !colourMap) {
         G_SetStyle(2);
         G_SetColor(mono ? kWhite : kBackgroundColour);
-        G_Rectangle(-220000000, -220000000, 440000000, 440000000, 0);
+        G_Rectangle(-kDesignLimitUnits, -kDesignLimitUnits, 2 * kDesignLimitUnits,
+                    2 * kDesignLimitUnits, 0);
     }
     if (cancelNow()) return;
     const uint32_t mask = frontend::KernelLayerMask();
@@ -479,14 +480,14 @@ void BoardView::paintEvent(QPaintEvent*) {
 
 void BoardView::mouseMoveEvent(QMouseEvent* event) {
     if (repainting_ || busy()) return;
-    if (onPointerMove) onPointerMove(event->position().toPoint());
-    if (onActivity) onActivity();
+    if (handler_) handler_->ViewPointerMoved(event->position().toPoint());
+    emit activity();
 }
 
 void BoardView::mouseReleaseEvent(QMouseEvent* event) {
     if (repainting_) return;
-    if (onRelease) onRelease(event->position().toPoint(), event->button());
-    if (onActivity) onActivity();
+    if (handler_) handler_->ViewReleased(event->position().toPoint(), event->button());
+    emit activity();
 }
 
 void BoardView::resizeEvent(QResizeEvent* event) {
@@ -498,7 +499,7 @@ void BoardView::resizeEvent(QResizeEvent* event) {
     while (contextDepth_ > 0) CloseContext();
     Invalidate();
     imageDirty_ = true;
-    if (onActivity) onActivity();
+    emit activity();
 }
 
 }  // namespace qor::widgets

@@ -165,7 +165,7 @@ uint32_t SystemLocaleNumber() {
 }
 
 bool KernelHelpSystem::contextHelpOn() {
-    const int32_t* table = E_SysTable(12);
+    const int32_t* table = E_SysTable(K_SYSTABLE_HELP);
     return table && table[0] != 0;
 }
 

@@ -1,5 +1,5 @@
 // The main window frame over the demo design, with an engine that records its calls.
-#include "frame_test_support.h"
+#include "test_support.h"
 
 namespace qor::widgets {
 namespace {

@@ -9,16 +9,36 @@
 #include <cmath>
 #include <optional>
 
-#include "frame_test_support.h"
 #include "qor/frontend/text_utils.h"
 #include "qor/frontend/view_state.h"
+#include "qor/widgets/frame_prompts.h"
 #include "qor/widgets/painter_surface.h"
+#include "test_support.h"
 
 namespace qor::widgets {
 namespace {
 
+// The input box answered by the test: each question recorded as "prompt|second|default".
+class ScriptedPrompts : public FramePrompts {
+  public:
+    ScriptedPrompts(const std::string& answer, std::vector<std::string>& prompts)
+        : answer_(answer), prompts_(prompts) {}
+    std::string InputLine(MainFrame&, const std::string& prompt, const std::string& second,
+                          const std::string& defaultText) override {
+        prompts_.push_back(prompt + "|" + second + "|" + defaultText);
+        return answer_;
+    }
+
+  private:
+    const std::string& answer_;
+    std::vector<std::string>& prompts_;
+};
+
 class ViewTest : public FrameTest {
   protected:
+    // The window goes first: its beep and prompts reach into this fixture.
+    ~ViewTest() override { component_.reset(); }
+
     // emptyStepTables: the kernel's grid, snap and angle tables read 0, as a host without them
     // gives, so the window's own start values are used.
     MainFrame& Start(FrameDescription description = Thermal(), bool emptyStepTables = false) {
@@ -28,12 +48,8 @@ class ViewTest : public FrameTest {
         FrameComponent& c = Make(description);
         EXPECT_TRUE(c.Load(0));
         MainFrame& w = window();
-        w.beep = [this] { ++beeps; };
-        w.inputLine = [this](const std::string& prompt, const std::string& second,
-                             const std::string& defaultText) {
-            prompts.push_back(prompt + "|" + second + "|" + defaultText);
-            return answer;
-        };
+        QObject::connect(&w, &MainFrame::beeped, [this] { ++beeps; });
+        w.SetPrompts(std::make_unique<ScriptedPrompts>(answer, prompts));
         QApplication::processEvents();
         return w;
     }
@@ -344,11 +360,17 @@ TEST_F(ViewTest, RepaintsUseTheCachedPictureUntilThePictureChanges) {
     EXPECT_EQ(view->drawingSteps(), steps + 1);
     EXPECT_EQ(view->fullDrawCount(), full);
     // The active-layers dialog repaints unless it was cancelled.
-    bool accept = false;
-    w.activeLayersDialog = [&] { return accept; };
+    const auto answerLayers = [](const char* button) {
+        testing::WhenModalShown([button](QWidget* dialog) {
+            auto* b = dialog->findChild<QPushButton*>(button);
+            ASSERT_NE(b, nullptr) << button;
+            b->click();
+        });
+    };
+    answerLayers("Cancel");
     Action("M_ActiveLayers")->trigger();
     EXPECT_EQ(view->fullDrawCount(), full);
-    accept = true;
+    answerLayers("Accept");
     Action("M_ActiveLayers")->trigger();
     EXPECT_EQ(view->fullDrawCount(), full + 1);
     // The picture is kept for the copy screen and the printer.
@@ -357,8 +379,11 @@ TEST_F(ViewTest, RepaintsUseTheCachedPictureUntilThePictureChanges) {
 
 TEST_F(ViewTest, F10CancelsTheDrawing) {
     MainFrame& w = Start();
+    // The key is pressed while the drawing polls it the third time.
     int tests = 0;
-    w.view()->cancelTest = [&] { return ++tests >= 3; };
+    auto polled = QObject::connect(w.view(), &BoardView::cancelPolled, [&] {
+        if (++tests >= 3) QTest::keyPress(&w, Qt::Key_F10);
+    });
     QTest::mouseClick(Find<QPushButton>("RedrawBtn"), Qt::LeftButton);
     EXPECT_TRUE(State().cancelled);
     EXPECT_EQ(Text("F_MsgLine"), " Redraw Cancelled <F10>");
@@ -368,14 +393,14 @@ TEST_F(ViewTest, F10CancelsTheDrawing) {
     // A repaint asked for while drawing runs once more afterwards, never inside the drawing.
     int nested = 0;
     const int draws = w.view()->fullDrawCount();
-    w.view()->cancelTest = [&] {
+    QObject::disconnect(polled);
+    polled = QObject::connect(w.view(), &BoardView::cancelPolled, [&] {
         if (nested++ == 0) w.view()->Repaint();
         EXPECT_LE(w.view()->contextDepth(), 1);
-        return false;
-    };
+    });
     w.Repaint();
     EXPECT_EQ(w.view()->fullDrawCount(), draws + 2);
-    w.view()->cancelTest = {};
+    QObject::disconnect(polled);
     QTest::keyClick(&w, Qt::Key_F10);  // pressed before a drawing: does not cancel it
     w.Repaint();
     EXPECT_FALSE(State().cancelled);
@@ -531,14 +556,15 @@ TEST_F(ViewTest, CrosshairRatsnestAndDisplayStates) {
 
     // Display states 1 to 4 hand the drawing of the analysis to the front end's hook.
     std::vector<int> drawn;
-    view->drawAnalysis = [&](int state) {
+    const auto drawing = QObject::connect(view, &BoardView::drawingAnalysis, [&](int state) {
         drawn.push_back(state);
         EXPECT_EQ(view->contextDepth(), 1);
-    };
+    });
     for (int state = 0; state <= 4; ++state) {
         State().displayState = state;
         w.Repaint();
     }
+    QObject::disconnect(drawing);
     EXPECT_EQ(drawn, (std::vector<int>{1, 2, 3, 4}));
 }
 
@@ -550,11 +576,11 @@ TEST_F(ViewTest, ColourMapsLieUnderTheDesignAndTheMonochromeOutlineShows) {
     const auto corner = [&] { return view->picture().pixelColor(2, 2); };
     w.Repaint();
     EXPECT_EQ(corner(), paper);
-    view->drawAnalysis = [](int) {
+    QObject::connect(view, &BoardView::drawingAnalysis, [](int) {
         G_SetStyle(1);
         G_SetColor(4);
         G_Rectangle(-220000000, -220000000, 440000000, 440000000, 0);
-    };
+    });
     State().displayState = 1;
     w.Repaint();
     EXPECT_EQ(corner(), PaletteColour(4)) << "no background over the colour map";

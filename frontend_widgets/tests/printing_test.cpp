@@ -9,11 +9,13 @@
 #include <QMenu>
 #include <QPrinter>
 #include <QSpinBox>
+#include <optional>
 
-#include "frame_fixture.h"
 #include "qor/kernel/print.h"
 #include "qor/widgets/board_view.h"
 #include "qor/widgets/main_frame.h"
+#include "qor/widgets/picture_source.h"
+#include "test_support.h"
 
 namespace qor::widgets {
 namespace {
@@ -53,6 +55,30 @@ void PdfPrinter(QPrinter& printer, const std::filesystem::path& file) {
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QString::fromStdString(file.string()));
 }
+
+// What the window prints and copies, as a test sets it; each part left unset is the window's own.
+class TestPictures : public PictureSource {
+  public:
+    explicit TestPictures(MainFrame& frame) : frame_(frame) {}
+    void DrawPrintedPicture() override {
+        if (!drawNothing) frame_.view()->DrawPicture(true);
+    }
+    std::vector<KRect> ShownFrames() const override {
+        return frames ? *frames : frame_.ShownFrames();
+    }
+    QImage ScreenPicture() override {
+        if (screen) return *screen;
+        frame_.view()->Repaint();
+        return frame_.view()->picture();
+    }
+
+    std::optional<std::vector<KRect>> frames;
+    bool drawNothing = false;
+    std::optional<QImage> screen;
+
+  private:
+    MainFrame& frame_;
+};
 
 class PrintingTest : public LoadedFrame {};
 
@@ -149,7 +175,9 @@ TEST_F(PrintingTest, TheMainWindowPrintsTheBoardAreaWithItsMargin) {
     Load();
     std::vector<KRect> areas;
     frame().printing().scaleSetup = Tiling(2, 1, &areas);
-    frame().shownFrames = [] { return std::vector<KRect>{{-1000000, 0, 0, 100}}; };
+    TestPictures pictures(frame());
+    pictures.frames = std::vector<KRect>{{-1000000, 0, 0, 100}};
+    frame().SetPictureSource(&pictures);
     QPrinter printer(QPrinter::HighResolution);
     const auto file = dir() / "board.pdf";
     PdfPrinter(printer, file);
@@ -176,7 +204,9 @@ TEST_F(PrintingTest, ThePrintedPageHoldsTheBoardAsTheViewDrawsIt) {
         return std::filesystem::file_size(file);
     };
     const auto board = printTo("board.pdf");
-    frame().drawPicture = [] {};
+    TestPictures pictures(frame());
+    pictures.drawNothing = true;
+    frame().SetPictureSource(&pictures);
     const auto empty = printTo("empty.pdf");
     EXPECT_GT(board, empty + 4000) << board << " bytes against " << empty;
 }
@@ -198,7 +228,9 @@ TEST_F(PrintingTest, FileMenuItemsAndCopyScreen) {
 
     QImage red(12, 8, QImage::Format_RGB32);
     red.fill(Qt::red);
-    frame().screenPicture = [red] { return red; };
+    TestPictures pictures(frame());
+    pictures.screen = red;
+    frame().SetPictureSource(&pictures);
     QGuiApplication::clipboard()->clear();
     copy->trigger();
     const QImage copied = QGuiApplication::clipboard()->image();
@@ -206,7 +238,7 @@ TEST_F(PrintingTest, FileMenuItemsAndCopyScreen) {
     EXPECT_EQ(copied.size(), QSize(12, 8));
     EXPECT_EQ(copied.pixelColor(3, 3), QColor(Qt::red));
 
-    frame().screenPicture = {};  // the drawing area itself
+    frame().SetPictureSource(nullptr);  // the drawing area itself
     QGuiApplication::clipboard()->clear();
     EXPECT_TRUE(frame().CopyScreen());
     EXPECT_EQ(QGuiApplication::clipboard()->image().size(), frame().view()->size());

@@ -18,13 +18,14 @@
 #include "qor/frontend/print_pages.h"
 #include "qor/kernel/print.h"
 #include "qor/kernel/surface.h"
+#include "qor/platform/units.h"
 #include "qor/widgets/painter_surface.h"
 
 namespace qor::widgets {
 
 namespace {
 
-constexpr int32_t kPrintMaxZoom = 2540000;  // units per pixel: one inch
+constexpr int32_t kPrintMaxZoom = units::kUnitsPerInch;  // units per pixel: one inch
 constexpr int32_t kPrintingDrawFlag = 64;
 
 // Watches the application's keys while a document prints: F10 asks to cancel.

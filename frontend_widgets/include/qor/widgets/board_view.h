@@ -23,6 +23,7 @@ class QPainter;
 
 namespace qor::widgets {
 
+class BoardViewHandler;
 class PainterSurface;
 
 // The four auxiliary symbols drawn with the layers: copper areas, notes, dimensions and the
@@ -42,14 +43,16 @@ class BoardView : public QWidget {
     frontend::LayerTable& layers() { return layers_; }
     AuxiliarySymbols& symbols() { return symbols_; }
 
-    // The board extent from the outline (T_FrameTraceLines(-1, 63, ...)); false without one.
+    // Half the side of the design area: coordinates lie within this many units of 0 each way.
+    static constexpr int32_t kDesignLimitUnits = 220000000;
+
+    // The receiver of the pointer's moves and button releases over the area (not owned; null
+    // drops them).
+    void SetHandler(BoardViewHandler* handler) { handler_ = handler; }
+
+    // The board extent from the outline trace; false without one.
     bool ReadBoardExtent();
     const frontend::BoardExtent& boardExtent() const { return state_.extent; }
-    // Zoom so that the board fills the area, centred (zoom mode Board).
-    void ZoomToBoard();
-    void CentreOn(double x, double y);
-    // Zoom so that a box of the given size fills the area, centred on (x, y).
-    void ZoomToBox(double width, double height, double x, double y);
 
     int32_t zoom() const { return state_.zoom(); }
     double originX() const { return state_.originX(); }
@@ -69,11 +72,6 @@ class BoardView : public QWidget {
     void ClearOperation();
 
     // ---- drawing ----
-    // The repaint of the drawing area: the cached picture when it is valid, else the whole
-    // drawing of the current display state, grid and markers.
-    void Repaint();
-    // Discards the cached picture (every change of the picture does so before repainting).
-    void Invalidate();
     // Opens a kernel context on the picture (closing any open one first) and closes it again.
     void OpenContext(bool printing = false);
     void CloseContext();
@@ -104,25 +102,39 @@ class BoardView : public QWidget {
     int fullDrawCount() const { return fullDraws_; }
     int drawingSteps() const { return drawingSteps_; }
 
-    // The cancel key (F10) of drawing loops; the main window feeds its presses. Tests may replace
-    // the test itself.
+    // The cancel key (F10) of drawing loops; the main window feeds its presses.
     frontend::LatchedCancelKey& cancelKey() { return cancelKey_; }
-    std::function<bool()> cancelTest;
 
-    // Called at every repaint, resize, button release and pointer move (the status record).
-    std::function<void()> onActivity;
-    // The message line and the beep of the main window.
-    std::function<void(const std::string&)> showMessage;
-    std::function<void()> beep;
+  public slots:
+    // The repaint of the drawing area: the cached picture when it is valid, else the whole
+    // drawing of the current display state, grid and markers.
+    void Repaint();
+    // Discards the cached picture (every change of the picture does so before repainting).
+    void Invalidate();
+    // Zoom so that the board fills the area, centred (zoom mode Board).
+    void ZoomToBoard();
+    void CentreOn(double x, double y);
+    // Zoom so that a box of the given size fills the area, centred on (x, y).
+    void ZoomToBox(double width, double height, double x, double y);
+
+  signals:
+    // At every repaint, resize, button release and pointer move (the status record).
+    void activity();
+    // A text for the main window's message line, and a beep.
+    void messageChanged(const QString& text);
+    void beepRequested();
     // The zoom changed while clamping; the grid had to be adjusted to the given step.
-    std::function<void()> onZoomChanged;
-    std::function<void(int32_t usedStep)> onGridAdjusted;
-    // Display states 1 to 4: the engine's colour map (1 board, 2 components, 3 both) and the
-    // isotherms (4), drawn into the open context; the thermal front end fills it.
-    std::function<void(int displayState)> drawAnalysis;
-    // Mouse over the area: pointer moves and button releases (pixels of the area).
-    std::function<void(QPoint)> onPointerMove;
-    std::function<void(QPoint, Qt::MouseButton)> onRelease;
+    void zoomClamped();
+    void gridAdjusted(int usedStep);
+    // Display states 1 to 4: the engine's colour map (1 board, 2 components, 3 both) or the
+    // isotherms (4) are to be drawn now, into the open context. Receivers draw before the signal
+    // returns, so connect directly (the default within one thread).
+    void drawingAnalysis(int displayState);
+    // A drawing loop is about to test the cancel key (pressing it in a receiver cancels the
+    // drawing).
+    void cancelPolled();
+    // A full drawing of the picture has finished (also when it was cancelled).
+    void pictureDrawn();
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -144,6 +156,7 @@ class BoardView : public QWidget {
     frontend::LayerTable layers_;
     AuxiliarySymbols symbols_;
     frontend::LatchedCancelKey cancelKey_;
+    BoardViewHandler* handler_ = nullptr;
     PainterSurface* surfaceObject_ = nullptr;  // owned by the kernel
     int32_t surface_ = 0;
     QImage image_;

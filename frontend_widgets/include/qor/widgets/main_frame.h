@@ -1,8 +1,19 @@
-// The main window frame of an analyzer (THMMAIN, EMAMAIN): start-up and shut-down, the command
-// channel, the tool panels, the settings panel, the colour legend and the drawing area. The
-// analyzers' own menus and tools are added by the front ends.
+// The main window frame of an analyzer (THMMAIN, EMAMAIN). It holds its parts and the command
+// channel to the host; each part lives in a class of its own:
+//   StartupSequence  start-up (design, engine, profile) and unload
+//   SettingsPanel    the zoom, grid, snap and read-out controls across the top
+//   ToolPanels       the tool and sub-tool panels down the left side
+//   ColourLegend     the colour legend down the right side
+//   BoardView        the drawing area
+//   ViewController   the view: its menus, zoom, scroll bars, pointer, keys and drawing commands
+//   FrameMenus       the menu bar, and menus and items found by name
+//   FrameKeys        the window's keys
+//   FileMenu         printing and the clipboard
+// The analyzers' own menus, tools and drawings are added by the front ends, which derive from
+// MainFrame and override its extension points (see "Extension points" below).
 #pragma once
 
+#include <QCursor>
 #include <QImage>
 #include <QMainWindow>
 #include <QPointer>
@@ -26,21 +37,27 @@
 #include "qor/widgets/qt_services.h"
 
 class QAction;
-class QCheckBox;
-class QComboBox;
 class QDialog;
-class QPushButton;
 class QLabel;
 class QLineEdit;
 class QMenu;
 class QPrinter;
 class QScrollBar;
-class QToolButton;
 class QWidget;
 
 namespace qor::widgets {
 
 class BoardView;
+class ColourLegend;
+class FileMenu;
+class FrameKeys;
+class FrameMenus;
+class FramePrompts;
+class PictureSource;
+class SettingsPanel;
+class StartupSequence;
+class ToolPanels;
+class ViewController;
 
 // What distinguishes the two analyzers' frames.
 struct FrameDescription {
@@ -88,7 +105,8 @@ struct StartupValues {
     std::string designName;
     int32_t hierarchy = 0;
     std::string hierarchyName;
-    std::string jobDir, libDir, sysDir, marn3JobDir;
+    std::string jobDir, libDir, sysDir;
+    std::string marn3JobDir;  // the job folder of the older layout editor's designs
     std::vector<std::string> devLibs, schLibs, layLibs;
     std::array<int32_t, 16> colours{};
     bool loadFailed = false;
@@ -105,53 +123,23 @@ class MainFrame : public QMainWindow,
               std::unique_ptr<frontend::AnalyzerEngine> engine);
     ~MainFrame() override;
 
-    // The start-up sequence; false when it was aborted (the window then unloaded at once).
+    // ---- start-up and shut-down ----
+    // The start-up sequence; false when it was aborted or failed (the window then unloaded at
+    // once). A failure other than an abort is reported before the unload.
     bool StartUp();
     // Loaded: started and not yet unloaded.
     bool isLoaded() const { return loaded_; }
-
-    // The host's commands and the window's outgoing calls.
-    void AP_ExeCmd(const std::string& command);
-    void AP_SendCmd(const std::string& aname, const std::string& command);
-    void AP_SendCmdAll(const std::string& command);
-    void AP_Shell(const std::string& fileName, int mode);
     // Unloads the window unless an operation is under way.
     void ShutDown();
     void SetNotifyClass(std::function<void(const std::string&, const std::string&)> handler) {
         notify_ = std::move(handler);
     }
 
-    // Shows a dialog modally with the frame's bookkeeping (centred, modal depth, status record);
-    // the dialog is deleted afterwards.
-    void ShowModalDialog(QDialog* dialog);
-    // Opens a window of this analyzer; shut-down unloads it, last opened first.
-    void AddOwnedWindow(QWidget* window);
-    // Sets the drawing area's cursor to kernel cursor 1 (choice 0) or 2.
-    void SetWindowClassCursor(QWidget* window, int cursorChoice);
-    // True when at least one printer is installed.
-    static bool PrintersPresent();
-    frontend::Analyzer analyzer() const { return description_.analyzer; }
-    // Ctrl+F1 in a dialog: the current help topic, without the host's switch.
-    void ShowCurrentHelp();
-    // Replaces the colour table (Setup "&Colors") and recolours the legend.
-    void SetColours(const std::array<int32_t, 16>& colours);
-
-    // The File menu's printing and clipboard items.
-    Printing& printing() { return *printing_; }
-    // "Printer &Setup": false when cancelled.
-    bool PrinterSetup();
-    // "&Print" on a printer: the pages printed (0 when cancelled or the printer failed).
-    int PrintPicture(QPrinter& printer);
-    // "Copy Screen to Clipboard": false when there was no picture.
-    bool CopyScreen();
-    // The frames of what is shown besides the board (notes, copper and dimension symbols,
-    // temporary labels), joined to the print area.
-    std::vector<KRect> ShownFrames() const;
-    // Test seams for printing and copying; unset, the view draws the current display state into
-    // the open kernel context, ShownFrames() gives the frames, and the view's picture is copied.
-    std::function<void()> drawPicture;
-    std::function<std::vector<KRect>()> shownFrames;
-    std::function<QImage()> screenPicture;
+    // ---- the command channel ----
+    void AP_ExeCmd(const std::string& command);
+    void AP_SendCmd(const std::string& aname, const std::string& command);
+    void AP_SendCmdAll(const std::string& command);
+    void AP_Shell(const std::string& fileName, int mode);
 
     // CommandTarget
     void Repaint() override;
@@ -168,6 +156,41 @@ class MainFrame : public QMainWindow,
     std::string caption() const override;
     int windowState() const override;
 
+    // ---- windows and dialogs of the analyzer ----
+    // Shows a dialog modally with the frame's bookkeeping (centred, modal depth, status record);
+    // the dialog is deleted afterwards.
+    void ShowModalDialog(QDialog* dialog);
+    // Opens a window of this analyzer; shut-down unloads it, last opened first.
+    void AddOwnedWindow(QWidget* window);
+    // Sets the drawing area's cursor to kernel cursor 1 (choice 0) or 2.
+    void SetWindowClassCursor(QWidget* window, int cursorChoice);
+    // Ctrl+F1 in a dialog: the current help topic, without the host's switch.
+    void ShowCurrentHelp();
+    // Help "&Contents".
+    void ShowHelpContents();
+    // Replaces the colour table (Setup "&Colors") and recolours the legend.
+    void SetColours(const std::array<int32_t, 16>& colours);
+    // The questions to the user (active layers, input box); the shared dialogs unless replaced.
+    FramePrompts& prompts() { return *prompts_; }
+    void SetPrompts(std::unique_ptr<FramePrompts> prompts);
+
+    // ---- the File menu's printing and clipboard items ----
+    Printing& printing() { return *printing_; }
+    // True when at least one printer is installed.
+    static bool PrintersPresent();
+    // "Printer &Setup": false when cancelled.
+    bool PrinterSetup();
+    // "&Print" on a printer: the pages printed (0 when cancelled or the printer failed).
+    int PrintPicture(QPrinter& printer);
+    // "Copy Screen to Clipboard": false when there was no picture.
+    bool CopyScreen();
+    // The frames of what is shown besides the board (notes, copper and dimension symbols,
+    // temporary labels), joined to the print area.
+    std::vector<KRect> ShownFrames() const;
+    // What is printed and copied: the window's own picture unless another source is set (not
+    // owned; null restores the window's own).
+    void SetPictureSource(PictureSource* source);
+
     // ---- the view ----
     // "Redra&w": reads the typed zoom, applies the zoom mode, refreshes the zoom text and
     // repaints (also run when a zoom mode is chosen).
@@ -177,7 +200,7 @@ class MainFrame : public QMainWindow,
     bool ExecuteFrameCommand(const std::string& command);
     // The reference point set or removed as Shift+P, Shift+G and Shift+R do (kind 'P', 'G', 'R').
     void ReferencePointKey(char kind);
-    // Deletes the temporary label texts of the layout (mask 4, EM 8).
+    // Deletes the analyzer's temporary label texts from the layout.
     void DeleteLabelTexts();
     // After the view's operation code changed: while an operation runs, the Edit and File menus
     // and the tool panel are disabled.
@@ -187,27 +210,41 @@ class MainFrame : public QMainWindow,
     // nothing is there.
     bool PickComponentInfo(double x, double y, QPoint pixel);
     // The pick aperture in design units (the kernel's aperture times the zoom).
-    int32_t pickApertureUnits() const { return pickApertureUnits_; }
+    int32_t pickApertureUnits() const;
 
-    // Seams filled by other parts of the front end (tests set them too): the active-layers dialog
-    // (false when cancelled), the input box (prompt, second prompt line, default text; the answer,
-    // "" when cancelled) and the beep.
-    std::function<bool()> activeLayersDialog;
-    std::function<std::string(const std::string& prompt, const std::string& secondPrompt,
-                              const std::string& defaultText)>
-        inputLine;
-    std::function<void()> beep;
+    // ---- menus by name ----
+    // The menu of the menu bar with this title ("&Setup") or object name ("M_Setup"); a missing
+    // one is added before the help menu when create is set, else null.
+    QMenu* Menu(const std::string& titleOrName, bool create = true);
+    // The menu item (action) with this object name ("M_Riso"), null when there is none.
+    QAction* MenuItem(const std::string& name) const;
+    // Runs an enabled menu item as a click on it would; false when it is missing or disabled.
+    bool RunMenuItem(const std::string& name);
 
+    // ---- the parts ----
     BoardView* view() const { return view_; }
+    ColourLegend& legend() const { return *legend_; }
+    SettingsPanel& settingsPanel() const { return *settings_; }
     frontend::ToolPanelState& toolPanels() { return panels_; }
     frontend::Messages& messages() { return messages_; }
     frontend::AnalyzerCoordination& coordination() { return coordination_; }
     const frontend::InterfaceFont& interfaceFont() const { return font_; }
     const StartupValues& values() const { return values_; }
-    // Selects an editing menu as its Edit menu item does.
+    frontend::Analyzer analyzer() const { return description_.analyzer; }
+
+  public slots:
+    // The tool panels: selects an editing menu as its Edit menu item does; presses a tool or a
+    // sub-tool as its button does.
     void SelectEditMenu(int menu);
     void PressTool(int tool);
     void PressSubTool(int subTool);
+    // The message line under the drawing area.
+    void ShowMessageLine(const std::string& text);
+    // A beep (a typed value refused, a drawing cancelled); also told through beeped().
+    void Beep();
+
+  signals:
+    void beeped();
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -215,65 +252,67 @@ class MainFrame : public QMainWindow,
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+    // ---- Extension points ----
+    // The front ends derive from MainFrame and override these; the defaults do nothing (or say
+    // no). A hook that runs during start-up may throw StartupAbort after telling the user why.
+    //
+    // The engine has loaded the design's board and its parameters, the view is set up and the
+    // colour table read; the window is not shown yet (send the colour table to the engine here).
+    virtual void EngineLoaded() {}
+    // The host's "UP" reload has loaded the board again (put the display back to the design).
+    virtual void DesignReloaded() {}
+    // Why the engine's model is about to be deleted.
+    enum class ModelRelease { Unload, Reload };
+    // The engine's model is about to be deleted: at unload (before the engine saves its
+    // parameters into the design) or at the "UP" reload. Not called after a failed load.
+    virtual void BeforeModelDeleted(ModelRelease why) { (void)why; }
+    // The colour table changed or the picture was drawn again: write the legend's captions and
+    // their text colours (legend()).
+    virtual void FillLegend(ColourLegend& legend) { (void)legend; }
+    // Display states 1 to 4: draws the analysis into the open kernel context.
+    virtual void DrawAnalysis(int displayState) { (void)displayState; }
     // A tool of the panel was pressed; the front ends run its action.
     virtual void RunToolAction(int menu, int tool);
     // Whether the front end has built a tool's action; a tool without one is shown disabled.
     virtual bool ToolAvailable(int menu, int tool) const;
+    // A sub-tool was pressed (or released: pressed false) while an operation of the view runs
+    // (for example the label move's turn and cancel); the panel already shows the new state.
+    virtual void OperationSubTool(int subTool, bool pressed) {
+        (void)subTool;
+        (void)pressed;
+    }
     // A left click in the drawing area with no box operation: the current editing function
-    // (design point and pixel); true when it was handled. The front ends override it.
+    // (design point and pixel); true when it was handled.
     virtual bool RunEditFunction(double x, double y, QPoint pixel);
+    // The pointer moved to a design point while the front end's operation runs (any operation
+    // but the frame's box selection).
+    virtual void OperationPointerMoved(double x, double y, QPoint pixel) {
+        (void)x;
+        (void)y;
+        (void)pixel;
+    }
     // The pointer moved to a design point while a display state other than 0 is shown: the
-    // front end refreshes its analysis read-out (F_TempMsg).
+    // front end refreshes its analysis read-out (settingsPanel().SetReadout).
     virtual void UpdateAnalysisReadout(double x, double y);
     // Whether the read-out stays as it is after a click has been handled (the EM window while its
     // simulation set-up window is open).
     virtual bool ReadoutPausedAfterClick() const { return false; }
 
     const FrameDescription& description() const { return description_; }
-    QMenu* fileMenu() const { return fileMenu_; }
+    QMenu* fileMenu() const;
 
   private:
-    struct StartupAbort {};
+    friend class StartupSequence;
+    friend class ViewController;
+    friend class FileMenu;
+    friend class FrameMenus;
+    friend class FrameKeys;
 
     void buildWindow();
-    // The File menu's items before "E&xit".
-    void buildFileMenu();
-    void paintLegend();
-    void buildToolPanel();
-    void buildSubToolPanel();
-    void showMessageLine(const std::string& text);
-    void abortUnless(bool ok);
-    void readDesign();
-    void loadEngine();
-    void initializeView();
-    void readColours();
-    void unload();
+    void connectParts();
+    void fillLegend();
+    void showTools();
     void handleShortText(const QString& text);
-    // The window's keys, seen before its controls; true when the key was taken.
-    bool handleKey(QKeyEvent* event);
-
-    // The view (main_frame_view.cpp).
-    void buildViewMenus(QMenu* preferences);
-    QAction* viewItem(QMenu* menu, const char* name, const char* text, int number, bool checkable);
-    void connectViewControls();
-    void initializeViewState();
-    void startZoom();
-    void viewResized();
-    bool handleViewKey(QKeyEvent* event);
-    void pressCancelKey();
-    void fillLists();
-    void refreshZoomText();
-    void refreshStepTexts();
-    void afterZoom();
-    void updateScrollBars();
-    void refreshReadout();
-    void pointerMoved(QPoint pixel);
-    void released(QPoint pixel, Qt::MouseButton button);
-    void stepEntered(int which, bool edited);
-    void zoomEntered(bool edited);
-    void magnify(int button);
-    void changePicture();
-    void doBeep();
 
     FrameDescription description_;
     StartupValues& values_;
@@ -290,54 +329,28 @@ class MainFrame : public QMainWindow,
     std::vector<QPointer<QWidget>> ownedWindows_;
     bool loaded_ = false;
     bool unloading_ = false;
-    QSize minimumStartSize_;
-
-    BoardView* view_ = nullptr;
-    QMenu* fileMenu_ = nullptr;
+    std::unique_ptr<FramePrompts> prompts_;
     std::unique_ptr<Printing> printing_;
-    QMenu* editMenu_ = nullptr;
-    std::vector<QAction*> editActions_;
-    QAction* settingsPanelAction_ = nullptr;
-    QAction* toolbarAction_ = nullptr;
-    QWidget* settingsPanel_ = nullptr;
-    QWidget* toolPanel_ = nullptr;
-    QWidget* subToolPanel_ = nullptr;
-    std::array<QToolButton*, 11> tools_{};
-    std::array<QToolButton*, 11> subTools_{};
-    QLabel* toolStrip_ = nullptr;
-    QLabel* subToolStrip_ = nullptr;
-    QLabel* busy_ = nullptr;
+
+    // The parts (the widgets are owned by the window).
+    BoardView* view_ = nullptr;
+    SettingsPanel* settings_ = nullptr;
+    ToolPanels* tools_ = nullptr;
+    ColourLegend* legend_ = nullptr;
+    ViewController* viewController_ = nullptr;
+    FrameMenus* menus_ = nullptr;
+    FrameKeys* keys_ = nullptr;
+    std::unique_ptr<FileMenu> fileItems_;
+    std::unique_ptr<StartupSequence> startup_;
+
     QLabel* messageLine_ = nullptr;
     QLabel* xPos_ = nullptr;
     QLabel* yPos_ = nullptr;
-    QWidget* legend_ = nullptr;
-    std::array<QLabel*, 16> legendColours_{};
     QScrollBar* hScroll_ = nullptr;
     QScrollBar* vScroll_ = nullptr;
     QLineEdit* frmCmd_ = nullptr;
     QLineEdit* shortCmd_ = nullptr;
     QCursor cursors_[2];
-
-    QComboBox* zoomCombo_ = nullptr;
-    QComboBox* zoomMode_ = nullptr;
-    std::array<QToolButton*, 2> magnify_{};
-    QPushButton* redrawButton_ = nullptr;
-    QCheckBox* gridCheck_ = nullptr;
-    std::array<QComboBox*, 2> gridSnap_{};
-    QLineEdit* angleSnap_ = nullptr;
-    QAction* coordsAction_ = nullptr;
-    QAction* trueSizeAction_ = nullptr;
-    QAction* scrollBarsAction_ = nullptr;
-    QAction* paletteAction_ = nullptr;
-    std::array<QAction*, 3> measureActions_{};
-    std::array<QAction*, 2> unitActions_{};
-    bool settingScroll_ = false;
-    bool fitOnResize_ = false;
-    std::array<bool, 3> edited_{};  // zoom, grid, snap boxes typed into since last read
-    QPoint lastPixel_;
-    double lastX_ = 0, lastY_ = 0;
-    double boxX_ = 0, boxY_ = 0;
-    int32_t pickApertureUnits_ = 0;
 };
 
 }  // namespace qor::widgets

@@ -40,7 +40,7 @@ class Printing {
     int Print(QPrinter& printer, const KRect& area, const std::function<void()>& drawPicture,
               QWidget* owner);
 
-    // The kernel's print-scale set-up: E_PrintScaleSetupDialog(printer surface, area, 2540000,
+    // The kernel's print-scale set-up: E_PrintScaleSetupDialog(printer surface, area, one inch,
     // setup, owner); 0 means cancelled. A test injects its own tiling.
     std::function<int32_t(int32_t surface, const KRect& area, KPrintSetup& setup)> scaleSetup;
     // The cancel-key test after each page: F10 pressed while printing.

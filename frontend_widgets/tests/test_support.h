@@ -1,5 +1,6 @@
-// The main window test fixture: the demo design, an engine that records its calls, a scratch
-// folder with the profile, and the thermal window's description.
+// The main window test fixtures: the demo design, an engine that records its calls, a scratch
+// folder with the profile, the thermal and EM windows' descriptions, a loaded window for tests of
+// the windows it opens, and a way to answer the modal dialog that a call is about to show.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <QToolButton>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "demo_design.h"
 #include "qor/design/design_file.h"
@@ -168,3 +170,37 @@ class FrameTest : public ::testing::Test {
 };
 
 }  // namespace qor::widgets
+
+namespace qor::widgets::testing {
+
+using widgets::App;
+
+// A loaded main window over the demo design whose profile holds colours 0 and 15.
+class LoadedFrame : public FrameTest {
+  protected:
+    void Load(frontend::Analyzer analyzer = frontend::Analyzer::Thermal) {
+        std::ofstream(dir_ / "qor32.ini") << "[Colors]\nColor#0=255\nColor#15=65280\n";
+        OpenDemo();
+        ASSERT_TRUE(Make(analyzer == frontend::Analyzer::Em ? Em() : Thermal()).Load(0));
+    }
+
+    MainFrame& frame() { return window(); }
+    const fs::path& dir() const { return dir_; }
+};
+
+// Runs `answer` on the modal dialog once the next call has shown it.
+inline void WhenModalShown(std::function<void(QWidget*)> answer) {
+    QTimer::singleShot(0, [answer = std::move(answer)] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog)
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w->isModal()) dialog = w;
+        if (!dialog) {
+            ADD_FAILURE() << "no modal dialog";
+            return;
+        }
+        answer(dialog);
+    });
+}
+
+}  // namespace qor::widgets::testing

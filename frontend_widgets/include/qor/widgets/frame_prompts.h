@@ -1,0 +1,24 @@
+// The questions a main window puts to the user through the shared dialogs: the active layers and
+// the one-line input box. A window asks through this interface so that a test (or a scripted
+// run) can give the answers instead.
+#pragma once
+
+#include <string>
+
+#include "qor/frontend/layer_table.h"
+
+namespace qor::widgets {
+
+class MainFrame;
+
+class FramePrompts {
+  public:
+    virtual ~FramePrompts() = default;
+    // The active-layers dialog over the view's layer table: false when cancelled.
+    virtual bool ActiveLayers(MainFrame& frame, frontend::LayerTable& layers);
+    // The input box (prompt, second prompt line, default text): the answer, "" when cancelled.
+    virtual std::string InputLine(MainFrame& frame, const std::string& prompt,
+                                  const std::string& secondPrompt, const std::string& defaultText);
+};
+
+}  // namespace qor::widgets
