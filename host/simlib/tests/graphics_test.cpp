@@ -12,6 +12,7 @@
 
 #include "canvas.h"
 #include "chart.h"
+#include "library.h"
 #include "qor/simlib/simlib.h"
 #include "qor/simlib/value_size.h"
 
@@ -139,6 +140,22 @@ TEST_F(Graphics, ColourMapIsHotOverTheTraceAndIsolinesFollowTheLevels) {
     }
     EXPECT_EQ(Set_Levels(0), 0);
     EXPECT_EQ(Set_Levels(65), 0);
+}
+
+TEST_F(Graphics, ArrowsFollowTheFieldInThePlane) {
+    build(3.3);
+    // Beside the middle of the charged trace E points away from it; A runs with the current,
+    // from the driver at x = 0 towards the load.
+    const FieldModel& model = Library::instance().field.model;
+    for (const double yM : {5e-3, -5e-3}) {
+        SCOPED_TRACE(yM);
+        const FieldValues v = model.valueAt({20e-3, yM});
+        EXPECT_GT(v.eYVPerM * yM, 0);
+        EXPECT_LT(std::abs(v.eXVPerM), 1e-3 * std::abs(v.eYVPerM));
+        EXPECT_GT(v.aXWbPerM, 0);
+        EXPECT_LT(std::abs(v.aYWbPerM), 1e-6 * v.aXWbPerM);
+        EXPECT_LE(std::hypot(v.eXVPerM, v.eYVPerM), v.eVPerM * (1 + 1e-12));
+    }
 }
 
 TEST_F(Graphics, DirectionGraphRefusesHzAndFi) {
