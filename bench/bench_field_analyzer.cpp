@@ -8,6 +8,7 @@
 // automatic scales, the graph drawn (type as the argument: 0 colour map, 1 isolines, 2 arrows,
 // 3 polar, 4 3-D) with the copper, the time chart drawn, and both pictures copied out as the
 // window does. Goal: at least 30 steps per second (a run plays like an animation).
+// ChartSpectrumOfAFullRun times the spectrum chart of a 32 000-sample history.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -171,6 +172,40 @@ void FieldAnalyzerStep(benchmark::State& state) {
     SIM_Delete_Super_Node(net.circuit);
 }
 BENCHMARK(FieldAnalyzerStep)->ArgName("graph")->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+
+// The spectrum chart near the end of a run of 32 000 steps: every step adds a sample, so every
+// drawing transforms the whole history anew.
+void ChartSpectrumOfAFullRun(benchmark::State& state) {
+    constexpr int kSamples = 32000;
+    Chart_Init(2);
+    Chart_Set_Pixels(kChartWidth, kChartHeight);
+    Chart_Remove_Value();
+    Chart_Set_Time_Step(kStepS);
+    Set_Field_Type(1);
+    int k = 0;
+    const auto add = [&k] {
+        const double v = 1 + std::sin(k * 0.05) + 0.3 * std::sin(k * 0.61);
+        for (int f = 0; f < 4; ++f) Chart_Add_Value(v, f);
+        ++k;
+    };
+    while (k < kSamples) add();
+    std::vector<uint32_t> pixels(kChartWidth * kChartHeight);
+    for (auto _ : state) {
+        add();
+        Chart_Size(0, 1 / (4 * kStepS), 0, Chart_Get_Max_mid(1, 1));
+        Chart_Clear();
+        Chart_Grid();
+        Chart_Spectr_Draw();
+        Chart_Display();
+        Chart_Copy_Image(pixels.data(), kChartWidth, kChartHeight);
+        benchmark::DoNotOptimize(pixels.data());
+    }
+    state.counters["draws_per_s"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    Chart_Delete();
+    Chart_Remove_Value();
+}
+BENCHMARK(ChartSpectrumOfAFullRun)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -61,6 +61,17 @@ TEST(Waveform, ReadsWhatTheSimulationWrites) {
     EXPECT_EQ(w.values[0][1], 12.25);
     EXPECT_EQ(w.values[1][0], -3.3);
     EXPECT_EQ(w.values[1][1], 100.0);
+
+    // The general number format: plain from 1E-04 up, exponent form below, up to 15 digits.
+    const Waveform g = *ParseWaveform(
+                            "time[s],a\r\n2.5E-05, -9.99999999999999E-05\r\n"
+                            "0.0001, 123456789012345\r\n")
+                            .waveform;
+    ASSERT_EQ(g.rows(), 2u);
+    EXPECT_EQ(g.time[0], 2.5e-5);
+    EXPECT_EQ(g.values[0][0], -9.99999999999999e-5);
+    EXPECT_EQ(g.time[1], 1e-4);
+    EXPECT_EQ(g.values[0][1], 123456789012345.0);
 }
 
 TEST(Waveform, EmptyOrUnreadableFilesAreReported) {
