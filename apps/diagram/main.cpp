@@ -1,5 +1,6 @@
 // QORDIAGR: the waveform diagram viewer the simulation starts on its waveform file.
 #include <QApplication>
+#include <QMessageBox>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -62,5 +63,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     window.show();
+    if (!window.lastError().isEmpty()) {
+        QMessageBox::warning(&window, window.windowTitle(), window.lastError());
+    }
     return app.exec();
 }

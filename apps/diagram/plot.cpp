@@ -18,6 +18,7 @@ constexpr int kRightMargin = 16;
 constexpr int kMinPlotSide = 40;
 // Above this many samples per pixel column a trace is drawn as its per-column extremes.
 constexpr int kSamplesPerColumnForExtremes = 4;
+constexpr int kMaxLegendEntries = 16;
 
 // Distinct on white and on the default grid.
 const QColor kPalette[] = {QColor(0, 90, 200),  QColor(220, 30, 30),  QColor(0, 150, 60),
@@ -287,24 +288,28 @@ void RenderPlot(QPainter& p, const QRect& picture, const Waveform& w, const Plot
         p.drawText(QPointF(x + 3, area.top() + fm.ascent() + 1), QString::number(c + 1));
     }
 
-    // Legend of the shown traces, top left inside the plot.
+    // Legend of the shown traces, top left inside the plot; a long list ends in a count.
     int shownTraces = 0;
     int widest = 0;
     for (std::size_t k = 0; k < w.traces(); ++k) {
         if (!state.visible(k)) continue;
-        ++shownTraces;
+        if (++shownTraces > kMaxLegendEntries) continue;
         widest = std::max(widest, fm.horizontalAdvance(QString::fromStdString(w.names[k])));
     }
+    const int more = std::max(0, shownTraces - kMaxLegendEntries);
+    const QString moreText = QStringLiteral("... %1 more").arg(more);
+    if (more > 0) widest = std::max(widest, fm.horizontalAdvance(moreText));
     if (shownTraces > 0) {
         const int lineHeight = fm.height();
-        const QRect box(area.left() + 8, area.top() + 8, widest + 36, shownTraces * lineHeight + 8);
+        const int lines = std::min(shownTraces, kMaxLegendEntries) + (more > 0 ? 1 : 0);
+        const QRect box(area.left() + 8, area.top() + 8, widest + 36, lines * lineHeight + 8);
         QColor fill = style.background;
         fill.setAlpha(220);
         p.fillRect(box, fill);
         p.setPen(style.grid);
         p.drawRect(box);
         int row = 0;
-        for (std::size_t k = 0; k < w.traces(); ++k) {
+        for (std::size_t k = 0; k < w.traces() && row < kMaxLegendEntries; ++k) {
             if (!state.visible(k)) continue;
             const int y = box.top() + 4 + row * lineHeight + lineHeight / 2;
             p.setPen(QPen(style.traceColour(k), 2));
@@ -313,6 +318,12 @@ void RenderPlot(QPainter& p, const QRect& picture, const Waveform& w, const Plot
             p.drawText(QPointF(box.left() + 32, y + fm.ascent() / 2.0 - 1),
                        QString::fromStdString(w.names[k]));
             ++row;
+        }
+        if (more > 0) {
+            p.setPen(style.foreground);
+            p.drawText(QPointF(box.left() + 32, box.top() + 4 + row * lineHeight +
+                                                    lineHeight / 2.0 + fm.ascent() / 2.0 - 1),
+                       moreText);
         }
     }
     p.restore();
