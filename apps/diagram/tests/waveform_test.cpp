@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <string>
 
 #include "arguments.h"
@@ -80,6 +82,27 @@ TEST(Waveform, EmptyOrUnreadableFilesAreReported) {
     const ReadResult missing = ReadWaveformFile("/nonexistent/BOARDNET.MCR");
     EXPECT_FALSE(missing.waveform);
     EXPECT_NE(missing.error.find("/nonexistent/BOARDNET.MCR"), std::string::npos);
+}
+
+TEST(Waveform, ScrambledFilesNeverBreakTheReader) {
+    // Pieces of real files in random order and random cuts: whatever is read is consistent.
+    const std::string pieces[] = {
+        "time[s]", ",",  ", ",  "\r\n", "\n",  "\r",    "0", "1.5E-09",
+        "-3.3",    "e",  "E+",  "nan",  "inf", "1e999", " ", "CLK:U1/3(Drv) [V]",
+        "",        "\0", "\xff"};
+    std::mt19937 random(21);
+    for (int round = 0; round < 2000; ++round) {
+        std::string text;
+        const int count = static_cast<int>(random() % 60);
+        for (int k = 0; k < count; ++k) text += pieces[random() % std::size(pieces)];
+        const ReadResult r = ParseWaveform(text);
+        if (!r.waveform) continue;
+        const Waveform& w = *r.waveform;
+        ASSERT_EQ(w.values.size(), w.traces());
+        for (const auto& v : w.values) ASSERT_EQ(v.size(), w.rows());
+        ASSERT_TRUE(std::is_sorted(w.time.begin(), w.time.end()));
+        for (const double t : w.time) ASSERT_TRUE(std::isfinite(t));
+    }
 }
 
 TEST(Waveform, NumbersAndValuesBetweenRows) {
