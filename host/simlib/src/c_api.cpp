@@ -71,6 +71,11 @@ bool Library::setTimeStep(int handle, double stepS) {
 Point2 Library::probeM() const {
     const FieldModel& m = field.model;
     if (!m.sized()) return {};
+    if (field.probeSet && graphics.graph) {
+        if (const auto atM = graphics.graph->metresAt(field.probeXPixel, field.probeYPixel)) {
+            return *atM;
+        }
+    }
     if (!field.probeSet) {
         const Point2 c = m.cornerM();
         return {c.xM + m.cellsPerSide() * m.cellM() / 2, c.yM + m.cellsPerSide() * m.cellM() / 2};

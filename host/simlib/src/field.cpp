@@ -187,7 +187,7 @@ FieldValues FieldModel::valueAt(Point2 atM) const {
     Accumulator acc;
     for (const LineSource& l : lines_) acc.line(l.fromM, l.toM, p, l.currentA, l.chargePerM);
     for (const PointCharge& c : charges_) acc.point(c.atM, p, c.chargeC);
-    return {acc.hz, norm(acc.e), norm(acc.a), acc.fi};
+    return {acc.hz, norm(acc.e), norm(acc.a), acc.fi, acc.e.x, acc.e.y, acc.a.x, acc.a.y};
 }
 
 double FieldModel::maximum(FieldKind kind) const {

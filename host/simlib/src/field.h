@@ -36,6 +36,11 @@ struct FieldValues {
     double eVPerM = 0;
     double aWbPerM = 0;
     double fiV = 0;
+    // The components of E and A in the plane of the grid (their directions for arrows).
+    double eXVPerM = 0;
+    double eYVPerM = 0;
+    double aXWbPerM = 0;
+    double aYWbPerM = 0;
 
     double get(FieldKind kind) const;
 };

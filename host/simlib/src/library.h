@@ -9,6 +9,7 @@
 #include "circuit.h"
 #include "engine.h"
 #include "field.h"
+#include "graphics.h"
 #include "line_params.h"
 #include "network.h"
 
@@ -49,6 +50,7 @@ class Library {
     BoardParameters board;
     std::optional<BoardSize> boardSize;
     FieldState field;
+    Graphics graphics;
 
     int create();
     CircuitRecord* find(int handle);
@@ -57,9 +59,9 @@ class Library {
     bool build(int handle);
     bool setTimeStep(int handle, double stepS);
 
-    // Probe position in metres: pixels of the graph window map onto the field grid, one pixel
-    // per cell with the origin at the grid's top-left corner, until a graph window gives its own
-    // size.
+    // Probe position in metres: pixels of the graph picture map through its view (Graph_Size);
+    // without a bound graph or a view, one pixel is one grid cell from the grid's top-left
+    // corner.
     Point2 probeM() const;
 
   private:

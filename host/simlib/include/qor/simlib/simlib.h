@@ -106,6 +106,66 @@ QOR_API int32_t Set_Field_Type(int32_t field);
 QOR_API int32_t Set_Poly(void);
 QOR_API int32_t Reset_Poly(void);
 
+/* ---- Graph: one picture of the current field (library-wide) ----
+ * The library draws into pictures it owns: 32-bit pixels 0xAARRGGBB (QImage::Format_ARGB32),
+ * rows from the top. Graph_Init binds the graph to a window (any non-zero number the caller
+ * chooses) with a 400 x 400 picture; Graph_Set_Pixels gives the window's size. Drawing goes into
+ * a working picture; Graph_Display hands it over, and Graph_Copy_Image copies the picture handed
+ * over last into the caller's buffer of width x height pixels (1 when the sizes match).
+ * Graph_Size gives the view in library units (x, y as above): the view is fitted into the
+ * picture with its aspect kept and centred, and probe pixels (Set_Field_Zond) map through it.
+ * Graph types (Set_Graphic_Type): 0 colour map, 1 isolines at Set_Levels levels, 2 field
+ * direction arrows (E and A only; Field_Draw refuses Hz and Fi), 3 polar plot of the field on a
+ * circle around the view centre, 4 surface in perspective (Graph_Set_Perspective; flat with
+ * Graph_Set_Ortho2D). Graph_Set_Grid gives display-grid squares per field cell (1..10).
+ * Graph_Set_MinMax gives the value range; equal limits (as after Graph_Set_MinMax(0, 0)) use the
+ * field's own extent. A field that is zero everywhere draws nothing. Graph_Draw_Board draws the
+ * circuit's copper. Every call returns 1, or 0 when refused (no graph bound, a value out of
+ * range or not finite; nothing changes then). */
+QOR_API int32_t Graph_Init(int32_t window);
+QOR_API int32_t Graph_Size(double x1, double y1, double x2, double y2);
+QOR_API int32_t Graph_Set_Grid(int32_t grid);
+QOR_API int32_t Graph_Set_MinMax(double low, double high);
+QOR_API int32_t Graph_Set_Perspective(void);
+QOR_API int32_t Graph_Set_Ortho2D(void);
+QOR_API int32_t Graph_Clear(void);
+QOR_API int32_t Field_Draw(void);
+QOR_API int32_t Graph_Draw_Board(int32_t circuit);
+QOR_API int32_t Graph_Display(void);
+QOR_API int32_t Graph_Delete(void);
+QOR_API int32_t Set_Graphic_Type(int32_t graphType);
+QOR_API int32_t Set_Levels(int32_t levels);
+QOR_API int32_t Graph_Set_Pixels(int32_t width, int32_t height);
+QOR_API int32_t Graph_Copy_Image(uint32_t* pixels, int32_t width, int32_t height);
+
+/* ---- Chart: the probe history in time or as its spectrum (library-wide) ----
+ * Chart_Add_Value appends one value per field (0..3) and step to the history, which starts at
+ * t = 0 with the step of Chart_Set_Time_Step; Chart_Remove_Value empties it. Chart_Draw draws
+ * the history of the current field (Set_Field_Type) over Chart_Size's t1..t2 (s) and low..high;
+ * Chart_Spectr_Draw its amplitude spectrum (mean removed, Hann window, a sine of amplitude a
+ * gives a line of height a) up to a quarter of the sampling rate over t1..t2 read as hertz.
+ * Equal value limits (a zero scale) take the data's own extent; equal time limits draw the grid
+ * only; a history that is zero everywhere draws nothing. Chart_Get_Val: row 0 the last value,
+ * row 1 the highest spectral line; Chart_Get_Max_mid: the largest mean magnitude of three
+ * neighbouring samples (row 0) or lines (row 1); 0.0 for other rows and fields.
+ * Pictures as for the graph (default 400 x 150): Chart_Set_Pixels, Chart_Display,
+ * Chart_Copy_Image. */
+QOR_API int32_t Chart_Init(int32_t window);
+QOR_API int32_t Chart_Set_Time_Step(double stepS);
+QOR_API int32_t Chart_Size(double t1, double t2, double low, double high);
+QOR_API int32_t Chart_Add_Value(double value, int32_t field);
+QOR_API double Chart_Get_Val(int32_t field, int32_t row);
+QOR_API double Chart_Get_Max_mid(int32_t field, int32_t row);
+QOR_API int32_t Chart_Clear(void);
+QOR_API int32_t Chart_Grid(void);
+QOR_API int32_t Chart_Draw(void);
+QOR_API int32_t Chart_Spectr_Draw(void);
+QOR_API int32_t Chart_Display(void);
+QOR_API int32_t Chart_Remove_Value(void);
+QOR_API int32_t Chart_Delete(void);
+QOR_API int32_t Chart_Set_Pixels(int32_t width, int32_t height);
+QOR_API int32_t Chart_Copy_Image(uint32_t* pixels, int32_t width, int32_t height);
+
 #ifdef __cplusplus
 }
 #endif
