@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "qor/design/design_file.h"
 #include "qor/frontend/files.h"
 #include "qor/frontend/messages.h"
+#include "qor/kernel/kernel.h"
 
 namespace qor::si::testing {
 
@@ -54,6 +56,38 @@ struct RecordedFiles {
     RecordingMessageBox box;
     frontend::Messages messages{frontend::Analyzer::Em, box};
     frontend::FileAccess files{messages};
+};
+
+// A design written to a scratch file and opened in the kernel for the length of a test.
+class OpenedDesign {
+  public:
+    explicit OpenedDesign(const design::Design& d, const std::string& name = "board.qdb") {
+        path_ = dir_.file(name);
+        std::string error;
+        created_ = design::DesignFile::create(path_, d, error) != nullptr;
+        EXPECT_TRUE(created_) << error;
+        opened_ = created_ && DB_OpenDesign(path_.c_str()) == 1;
+        EXPECT_TRUE(opened_) << DB_LastError();
+    }
+    ~OpenedDesign() {
+        if (opened_) DB_CloseDesign();
+    }
+    OpenedDesign(const OpenedDesign&) = delete;
+    OpenedDesign& operator=(const OpenedDesign&) = delete;
+
+    bool ok() const { return opened_; }
+    const std::string& path() const { return path_; }
+    // Closes and opens the design file again.
+    bool reopen() {
+        if (opened_) DB_CloseDesign();
+        opened_ = DB_OpenDesign(path_.c_str()) == 1;
+        return opened_;
+    }
+
+  private:
+    ScratchDir dir_;
+    std::string path_;
+    bool created_ = false, opened_ = false;
 };
 
 }  // namespace qor::si::testing
