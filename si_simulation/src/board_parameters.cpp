@@ -127,6 +127,21 @@ std::string SandwichRowCaption(const LayerSandwich& sandwich, size_t row,
     return caption + "]";
 }
 
+double CopperCentreHeightM(const LayerSandwich& sandwich, int32_t layer) {
+    double below = 0;
+    for (auto row = sandwich.rbegin(); row != sandwich.rend(); ++row) {
+        if (row->isCopper() && row->layer == layer) return below + row->thicknessM / 2;
+        below += row->thicknessM;
+    }
+    return below;
+}
+
+double CopperRowThicknessM(const LayerSandwich& sandwich, int32_t layer) {
+    for (const SandwichLayer& row : sandwich)
+        if (row.isCopper() && row.layer == layer) return row.thicknessM;
+    return 0;
+}
+
 std::string BoardRecordName() {
     return "#EMABP" + HierarchyDigits();
 }

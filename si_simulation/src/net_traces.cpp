@@ -192,35 +192,48 @@ std::string TraceParametersCaption(const std::string& netName) {
     return LocalText("Net: ", 99931) + netName + " - " + LocalText("Trace Parameters", 431);
 }
 
+std::vector<TraceSegments> NetSegments(int32_t net) {
+    std::vector<TraceSegments> traces;
+    for (const int32_t trace : netTraces(net)) {
+        TraceSegments t;
+        t.trace = trace;
+        KTracePoint start{};
+        if (T_ReadRecord(trace, 1, &start) != 1) continue;
+        for (int32_t index = 2;; ++index) {
+            NetSegment s;
+            s.start = start;
+            if (T_ReadRecord(trace, index, &s.end) != 1) break;
+            if (s.end.flags & K_POINT_ARC_CENTRE) {
+                s.arc = true;
+                s.arcRecord = s.end;
+                if (T_ReadRecord(trace, ++index, &s.end) != 1) break;
+            }
+            s.lengthUnits =
+                segmentLength(start.x, start.y, s.end.x, s.end.y, s.arc ? &s.arcRecord : nullptr);
+            start = s.end;
+            t.segments.push_back(s);
+        }
+        traces.push_back(std::move(t));
+    }
+    return traces;
+}
+
 TraceTable SegmentTable(int32_t net, const std::string& netName, const TraceViewOptions& options) {
     TraceTable table;
     table.caption = TraceParametersCaption(netName);
     double netLength = 0;
-    for (const int32_t trace : netTraces(net)) {
-        KTracePoint start{};
-        if (T_ReadRecord(trace, 1, &start) != 1) continue;
+    for (const TraceSegments& t : NetSegments(net)) {
         double traceLength = 0;
-        for (int32_t index = 2;; ++index) {
-            KTracePoint end{};
-            if (T_ReadRecord(trace, index, &end) != 1) break;
-            KTracePoint arc{};
-            const bool isArc = (end.flags & K_POINT_ARC_CENTRE) != 0;
-            if (isArc) {
-                arc = end;
-                if (T_ReadRecord(trace, ++index, &end) != 1) break;
-            }
+        for (const NetSegment& s : t.segments) {
             TraceRow row{};
-            row[kColStart] = pointText(start.flags, start.node, start.x, start.y, options);
-            row[kColEnd] = pointText(end.flags, end.node, end.x, end.y, options);
-            row[kColLayer] = layerName(start.layer);
-            const double length =
-                segmentLength(start.x, start.y, end.x, end.y, isArc ? &arc : nullptr);
-            row[kColLength] = lengthText(length, options);
-            row[kColWidth] = lengthText(start.width, options);
-            writeValues(row, valuesOf(length, start.width, options.inputs));
+            row[kColStart] = pointText(s.start.flags, s.start.node, s.start.x, s.start.y, options);
+            row[kColEnd] = pointText(s.end.flags, s.end.node, s.end.x, s.end.y, options);
+            row[kColLayer] = layerName(s.start.layer);
+            row[kColLength] = lengthText(s.lengthUnits, options);
+            row[kColWidth] = lengthText(s.start.width, options);
+            writeValues(row, valuesOf(s.lengthUnits, s.start.width, options.inputs));
             table.rows.push_back(std::move(row));
-            traceLength += length;
-            start = end;
+            traceLength += s.lengthUnits;
         }
         TraceRow total{};
         total[kColStart] = LocalText("Trace Length:", 4316);

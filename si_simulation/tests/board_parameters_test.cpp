@@ -118,6 +118,19 @@ TEST(LayerSandwichTest, RowEditsSetTheBoardAndCopperSums) {
     EXPECT_DOUBLE_EQ(s[2].thicknessM, 0.1e-3);
 }
 
+TEST(LayerSandwichTest, HeightsOfCopperLayersAboveTheBottomFace) {
+    const BoardParameters p{1.6e-3, 0.1e-3, 4.5};
+    const LayerSandwich s = BuildSandwich((1u << 2) | (1u << 15) | (1u << 29), p);
+    // 2 (0.1/3 mm), dielectric 0.75 mm, 15, dielectric, 29 at the bottom.
+    const double copper = 0.1e-3 / 3, dielectric = 1.5e-3 / 2;
+    EXPECT_DOUBLE_EQ(CopperCentreHeightM(s, 29), copper / 2);
+    EXPECT_DOUBLE_EQ(CopperCentreHeightM(s, 15), copper + dielectric + copper / 2);
+    EXPECT_DOUBLE_EQ(CopperCentreHeightM(s, 2), 1.6e-3 - copper / 2);
+    EXPECT_DOUBLE_EQ(CopperCentreHeightM(s, 7), 1.6e-3) << "a missing layer: the full height";
+    EXPECT_DOUBLE_EQ(CopperRowThicknessM(s, 15), copper);
+    EXPECT_EQ(CopperRowThicknessM(s, 7), 0);
+}
+
 TEST(LayerSandwichTest, RowEditorCaptions) {
     std::vector<std::string> names(32);
     names[3] = "L1";

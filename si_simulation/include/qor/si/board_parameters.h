@@ -80,6 +80,12 @@ bool SetRowThickness(LayerSandwich& sandwich, size_t row, double thicknessM, Boa
 std::string SandwichRowCaption(const LayerSandwich& sandwich, size_t row,
                                const std::vector<std::string>& layerNames);
 
+// The height of a copper layer's centre above the board's bottom face: the rows below it and half
+// its own thickness. A layer that is not in the sandwich gives the sandwich's whole height.
+double CopperCentreHeightM(const LayerSandwich& sandwich, int32_t layer);
+// The thickness of a copper layer's row; 0 when the layer is not in the sandwich.
+double CopperRowThicknessM(const LayerSandwich& sandwich, int32_t layer);
+
 // "#EMABP" and the hierarchy digits.
 std::string BoardRecordName();
 // The stored board parameters; the defaults when there is no record or it is not 24 bytes of

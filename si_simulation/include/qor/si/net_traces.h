@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "qor/frontend/text_utils.h"
+#include "qor/kernel/kernel.h"
 #include "qor/si/trace_parameters.h"
 
 namespace qor::si {
@@ -48,6 +49,21 @@ struct NodeChoice {
     std::string text;
 };
 std::vector<NodeChoice> PropagatingNodes(int32_t net);
+
+// One segment of a trace: from one point record to the next, through an arc-centre record when
+// `arc` is set (its centre offset, radius and direction in `arcRecord`).
+struct NetSegment {
+    KTracePoint start{}, end{};
+    bool arc = false;
+    KTracePoint arcRecord{};
+    double lengthUnits = 0;
+};
+struct TraceSegments {
+    int32_t trace = 0;
+    std::vector<NetSegment> segments;
+};
+// The segments of every trace of the net, in trace-map order.
+std::vector<TraceSegments> NetSegments(int32_t net);
 
 // "Net: " + name + " - " + "Trace Parameters".
 std::string TraceParametersCaption(const std::string& netName);
