@@ -4,6 +4,7 @@
 //   qor32 thermal DESIGN.qdb --out DIR
 //   qor32 nets DESIGN.qdb [--voltage V --frequency F]
 //   qor32 field DESIGN.qdb --nets FILE.enp --out DIR
+//   qor32 traces DESIGN.qdb --net NAME [--from COMP/PIN] [--accumulated] [--tab] [--json]
 #include <QGuiApplication>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "nets_command.h"
 #include "qor/importers/kicad.h"
 #include "thermal_command.h"
+#include "traces_command.h"
 
 namespace {
 
@@ -34,6 +36,7 @@ constexpr const char* kUsage =
     "  thermal  thermal analysis of a design: pictures, components.csv, report.json\n"
     "  nets     the routed nets of a design as a net parameter file (.enp)\n"
     "  field    near field of the nets of a net parameter file: pictures, field.json\n"
+    "  traces   trace parameters of a net, or its connectivity from a pin, as text or JSON\n"
     "\n"
     "'qor32 <command> --help' describes a command.\n";
 
@@ -113,6 +116,7 @@ int main(int argc, char** argv) {
     }
     if (command == "import") return runImport(args);
     if (command == "nets") return qor::cli::runNets(args);
+    if (command == "traces") return qor::cli::runTraces(args);
     if (command == "thermal" || command == "field") {
         // Pictures and their legends are drawn with Qt; no window system is needed.
         if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);

@@ -66,6 +66,16 @@ check "bad board" 1 "$qor32" import "$work/bad.kicad_pcb" -o "$work/bad.qdb"
 grep -q "line 2" "$work/stderr" || { echo "FAIL: the bad line is not named"; failures=$((failures + 1)); }
 [ ! -e "$work/bad.qdb" ] || { echo "FAIL: a half-written design was left"; failures=$((failures + 1)); }
 
-passed=$((boards * 3 + 14 - failures))
+# Trace parameters of the longest net: the window's clipboard text, or JSON with line models.
+net=$("$qor32" nets "$work/pic_programmer.qdb" --most 1 | cut -d, -f1)
+check "traces $net" 0 "$qor32" traces "$work/pic_programmer.qdb" --net "$net" --tab
+[ "$(grep -c 'Total Length:' "$work/stdout")" -eq 1 ] && grep -q "Net: $net - Trace Parameters" "$work/stdout" ||
+    { echo "FAIL: traces text of $net"; failures=$((failures + 1)); }
+check "traces json" 0 "$qor32" traces "$work/pic_programmer.qdb" --net "$net" --json
+grep -q '"z0_ohm"' "$work/stdout" || { echo "FAIL: no line model in the traces JSON"; failures=$((failures + 1)); }
+check "traces of an unknown net" 1 "$qor32" traces "$work/pic_programmer.qdb" --net NO_SUCH_NET
+check "traces without net" 2 "$qor32" traces "$work/pic_programmer.qdb"
+
+passed=$((boards * 3 + 18 - failures))
 echo "$passed passed, $failures failed"
 [ "$failures" -eq 0 ]
