@@ -12,7 +12,7 @@
 #include <set>
 #include <sstream>
 
-#include "app.h"
+#include "fixture.h"
 #include "report.h"
 #include "settings.h"
 #include "waveform.h"
