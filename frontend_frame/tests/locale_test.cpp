@@ -3,14 +3,18 @@
 // exactly as under the C locale.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "fixture.h"
 #include "qor/frontend/list_parser.h"
 #include "qor/frontend/net_parameters.h"
 #include "qor/frontend/number_format.h"
 #include "qor/frontend/text_utils.h"
+#include "qor/platform/profile.h"
 #include "qor/platform/testing/comma_locale.h"
 
 namespace qor::frontend {
@@ -98,6 +102,23 @@ TEST(CommaLocale, NetParameterFileWrittenAndReadBack) {
         EXPECT_DOUBLE_EQ(voltage, 0.75);
         EXPECT_DOUBLE_EQ(frequency, 1.5e9);
     }
+}
+
+TEST(CommaLocale, ProfileNumbersWrittenAndReadBack) {
+    testing::ScratchDir dir;
+    const std::string ini = dir.file("qor32.ini");
+    CommaLocale comma(CommaLocale::Source::Environment);
+    if (!comma.active()) return;
+    ASSERT_TRUE(profile::writeString(ini, "Qor32", "Step", FormatNumber(0.254, "###0.000")));
+    ASSERT_TRUE(profile::writeString(ini, "Qor32", "Limit", GeneralNumber(-1.5e-7)));
+    ASSERT_TRUE(profile::writeString(ini, "Colors", "Color#3", DecimalText(16711680)));
+    std::stringstream text;
+    text << std::ifstream(ini).rdbuf();
+    for (const char* line : {"Step=0.254\r\n", "Limit=-1.5E-07\r\n", "Color#3= 16711680\r\n"})
+        EXPECT_NE(text.str().find(line), std::string::npos) << line << " in " << text.str();
+    EXPECT_DOUBLE_EQ(TextToNumber(profile::readString(ini, "Qor32", "Step")), 0.254);
+    EXPECT_DOUBLE_EQ(ParseList(profile::readString(ini, "Qor32", "Limit")).number(1), -1.5e-7);
+    EXPECT_EQ(profile::readInt(ini, "Colors", "Color#3", 0), 16711680);
 }
 
 }  // namespace
