@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "qor/kernel/kernel.h"
+#include "qor/platform/number_text.h"
 
 namespace qor::apps {
 
@@ -88,15 +89,12 @@ bool addLegend(const std::filesystem::path& png, const std::string& title,
 std::vector<LegendRow> scaleLegend(const int32_t colours[16], double min, double step,
                                    const char* unit, int decimals) {
     std::vector<LegendRow> rows;
-    char text[96];
     for (int i = 15; i >= 0; --i) {
-        const double from = min + i * step, to = min + (i + 1) * step;
-        if (i == 15)
-            std::snprintf(text, sizeof text, "%.*f %s and above", decimals, from, unit);
-        else if (i == 0)
-            std::snprintf(text, sizeof text, "below %.*f %s", decimals, to, unit);
-        else
-            std::snprintf(text, sizeof text, "%.*f to %.*f %s", decimals, from, decimals, to, unit);
+        const std::string from = numbers::fixed(min + i * step, decimals);
+        const std::string to = numbers::fixed(min + (i + 1) * step, decimals);
+        const std::string text = i == 15  ? from + " " + unit + " and above"
+                                 : i == 0 ? "below " + to + " " + unit
+                                          : from + " to " + to + " " + unit;
         rows.push_back({colours[i], text});
     }
     return rows;

@@ -5,7 +5,8 @@
 #include <QPolygonF>
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+
+#include "qor/platform/number_text.h"
 
 namespace qor::diagram {
 namespace {
@@ -179,9 +180,7 @@ std::string EngText(double value) {
         exponent += 3;
         mantissa /= 1000;
     }
-    char text[40];
-    std::snprintf(text, sizeof text, "%.4g%s", mantissa, kPrefixes[(exponent - kLowest) / 3]);
-    return text;
+    return numbers::general(mantissa, 4) + kPrefixes[(exponent - kLowest) / 3];
 }
 
 void RenderPlot(QPainter& p, const QRect& picture, const Waveform& w, const PlotState& state,

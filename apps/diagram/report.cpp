@@ -1,17 +1,15 @@
 #include "report.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "measure.h"
+#include "qor/platform/number_text.h"
 
 namespace qor::diagram {
 namespace {
 
 std::string number(double v) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%.6g", v);
-    return text;
+    return numbers::general(v, 6);
 }
 
 std::string optional(const std::optional<double>& v) {
@@ -19,9 +17,7 @@ std::string optional(const std::optional<double>& v) {
 }
 
 std::string exactNumber(double v) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%.15g", v);
-    return text;
+    return numbers::general(v, 15);
 }
 
 std::string csvField(const std::string& s) {

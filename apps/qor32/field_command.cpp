@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <locale>
 #include <sstream>
 
 #include "board_pictures.h"
@@ -12,6 +13,8 @@
 #include "progress.h"
 #include "qor/frontend/net_parameters.h"
 #include "qor/kernel/kernel.h"
+#include "qor/platform/number_text.h"
+#include "qor/platform/units.h"
 #include "qorema32.h"
 
 namespace fs = std::filesystem;
@@ -73,10 +76,10 @@ int parse(const std::vector<std::string>& args, Options& o) {
         } else if (a == "--profile") {
             if (!value(o.profile)) return usage(a + " needs a file");
         } else if (a == "--step") {
-            char* end = nullptr;
-            if (!value(v) ||
-                (o.stepMm = std::strtod(v.c_str(), &end), !end || *end || !(o.stepMm > 0)))
+            const std::optional<double> step = value(v) ? numbers::parseNumber(v) : std::nullopt;
+            if (!step || !(*step > 0) || *step > units::kLargestLengthMm)
                 return usage("--step needs a length above 0");
+            o.stepMm = *step;
         } else if (a == "--threads") {
             char* end = nullptr;
             long n = 0;
@@ -154,7 +157,7 @@ int runField(const std::vector<std::string>& args, const std::string& programPat
                     std::to_string(EMA_A_ErrorFunc()));
     FieldParameters parameters{};
     EMA_A_GetFieldParameters(&parameters);
-    parameters.stepUnits = static_cast<int32_t>(std::lround(o.stepMm * 100000));
+    parameters.stepUnits = static_cast<int32_t>(units::unitsFromMm(o.stepMm));
     EMA_A_SetFieldParameters(&parameters);
     if (!EMA_A_BoardShapeSet())
         return fail("the raster does not fit the board: code " + std::to_string(EMA_A_ErrorCode()));
@@ -236,6 +239,7 @@ int runField(const std::vector<std::string>& args, const std::string& programPat
     }
 
     std::ostringstream json;
+    json.imbue(std::locale::classic());
     json << "{\n  \"design\": "
          << apps::jsonText(O_GetName(DB_DataBase()) ? O_GetName(DB_DataBase()) : "") << ",\n"
          << "  \"parameters\": {\"raster_step_mm\": " << o.stepMm

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <locale>
 #include <map>
 #include <sstream>
 
@@ -12,7 +13,9 @@
 #include "json_text.h"
 #include "progress.h"
 #include "qor/kernel/kernel.h"
+#include "qor/platform/number_text.h"
 #include "qor/platform/profile.h"
+#include "qor/platform/units.h"
 #include "qorthm32.h"
 
 namespace fs = std::filesystem;
@@ -67,9 +70,10 @@ int usage(const std::string& message) {
 }
 
 bool number(const std::string& text, double& value) {
-    char* end = nullptr;
-    value = std::strtod(text.c_str(), &end);
-    return !text.empty() && end && *end == 0 && std::isfinite(value);
+    const std::optional<double> read = numbers::parseNumber(text);
+    if (!read || !std::isfinite(*read)) return false;
+    value = *read;
+    return true;
 }
 
 // Parses the options; returns -1 when the command should go on, else the exit status.
@@ -104,7 +108,8 @@ int parse(const std::vector<std::string>& args, Options& o) {
             if (!value(v) || !number(v, o.airVelocity) || o.airVelocity < 0)
                 return usage("--air-velocity needs a speed of 0 or more");
         } else if (a == "--step") {
-            if (!value(v) || !number(v, o.stepMm) || o.stepMm <= 0)
+            if (!value(v) || !number(v, o.stepMm) || o.stepMm <= 0 ||
+                o.stepMm > units::kLargestLengthMm)
                 return usage("--step needs a length above 0");
         } else if (a == "--cooling") {
             if (!value(v) || !kCooling.count(v))
@@ -227,9 +232,7 @@ std::string csvField(const std::string& text) {
 }
 
 std::string fixed(double v, int decimals) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-    return buf;
+    return numbers::fixed(v, decimals);
 }
 
 }  // namespace
@@ -266,7 +269,7 @@ int runThermal(const std::vector<std::string>& args, const std::string& programP
     THM_A_SetColorTable(apps::kHeatColours);
     TemperatureParameters t{};
     THM_A_GetTemperatureParameters(&t);
-    t.stepUnits = static_cast<int32_t>(std::lround(o.stepMm * 100000));
+    t.stepUnits = static_cast<int32_t>(units::unitsFromMm(o.stepMm));
     t.ambientC = o.ambientC;
     t.scaleMode = 0;
     THM_A_SetTemperatureParameters(&t);
@@ -329,6 +332,7 @@ int runThermal(const std::vector<std::string>& args, const std::string& programP
 
     const auto [boardMinC, boardMaxC] = boardRange(t.stepUnits);
     std::ostringstream json;
+    json.imbue(std::locale::classic());
     json << "{\n  \"design\": "
          << apps::jsonText(O_GetName(DB_DataBase()) ? O_GetName(DB_DataBase()) : "") << ",\n"
          << "  \"parameters\": {\"ambient_c\": " << o.ambientC
@@ -352,14 +356,15 @@ int runThermal(const std::vector<std::string>& args, const std::string& programP
     written.push_back(jsonPath.string());
 
     if (!o.quiet) {
-        std::printf("%s: board %.1f to %.1f \u00B0C, %zu components\n", o.design.c_str(), boardMinC,
-                    boardMaxC, results.size());
+        std::printf("%s: board %s to %s \u00B0C, %zu components\n", o.design.c_str(),
+                    fixed(boardMinC, 1).c_str(), fixed(boardMaxC, 1).c_str(), results.size());
         for (const std::string& w : written) std::printf("  %s\n", w.c_str());
         std::printf("Five hottest components:\n");
         for (size_t i = 0; i < results.size() && i < 5; ++i)
-            std::printf("  %-6s %-16s %7.3f W  case %6.1f \u00B0C  junction %6.1f \u00B0C\n",
-                        results[i].name.c_str(), results[i].device.c_str(), results[i].powerW,
-                        results[i].caseC, results[i].junctionC);
+            std::printf("  %-6s %-16s %7s W  case %6s \u00B0C  junction %6s \u00B0C\n",
+                        results[i].name.c_str(), results[i].device.c_str(),
+                        fixed(results[i].powerW, 3).c_str(), fixed(results[i].caseC, 1).c_str(),
+                        fixed(results[i].junctionC, 1).c_str());
     }
     if (o.hasMaxJunction) {
         std::string offenders;
@@ -367,8 +372,8 @@ int runThermal(const std::vector<std::string>& args, const std::string& programP
             if (r.junctionC > o.maxJunctionC)
                 offenders += " " + r.name + " (" + fixed(r.junctionC, 1) + " \u00B0C)";
         if (!offenders.empty()) {
-            std::fprintf(stderr, "qor32 thermal: junctions above %.1f \u00B0C:%s\n", o.maxJunctionC,
-                         offenders.c_str());
+            std::fprintf(stderr, "qor32 thermal: junctions above %s \u00B0C:%s\n",
+                         fixed(o.maxJunctionC, 1).c_str(), offenders.c_str());
             return 3;
         }
     }

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "test_support.h"
+#include "fixture.h"
 
 namespace qor::frontend {
 namespace {

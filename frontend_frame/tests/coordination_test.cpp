@@ -4,8 +4,8 @@
 
 #include <stdexcept>
 
+#include "fixture.h"
 #include "qor/kernel/kernel.h"
-#include "test_support.h"
 
 namespace qor::frontend {
 namespace {

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "fixture.h"
 #include "qor/kernel/kernel.h"
-#include "test_support.h"
 
 namespace qor::frontend {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "fixture.h"
 #include "qor/frontend/text_utils.h"
-#include "test_support.h"
 
 namespace qor::frontend {
 namespace {

@@ -5,7 +5,7 @@
 #include <map>
 #include <optional>
 
-#include "test_support.h"
+#include "fixture.h"
 
 namespace qor::frontend {
 namespace {

@@ -6,8 +6,8 @@
 #include <map>
 #include <set>
 
+#include "fixture.h"
 #include "qor/frontend/list_parser.h"
-#include "test_support.h"
 
 namespace qor::frontend {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "fixture.h"
 #include "qor/design/builder.h"
 #include "qor/design/design_file.h"
 #include "qor/kernel/kernel.h"
-#include "test_support.h"
 
 namespace qor::frontend {
 namespace {

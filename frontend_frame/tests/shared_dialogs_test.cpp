@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "fixture.h"
 #include "qor/frontend/text_utils.h"
 #include "qor/kernel/kernel.h"
-#include "test_support.h"
 
 namespace qor::frontend {
 namespace {

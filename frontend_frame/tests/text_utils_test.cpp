@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "fixture.h"
 #include "qor/frontend/cancel_key.h"
-#include "test_support.h"
 
 namespace qor::frontend {
 namespace {

@@ -4,9 +4,9 @@
 #include <QMenuBar>
 #include <stdexcept>
 
+#include "fixture.h"
 #include "qor/widgets/colour_legend.h"
 #include "qor/widgets/startup_abort.h"
-#include "test_support.h"
 
 namespace qor::widgets {
 namespace {

@@ -1,7 +1,7 @@
 // The one factory of both analyzers' host-facing classes, fed by the table of front ends.
 #include "qor/widgets/front_end_factory.h"
 
-#include "test_support.h"
+#include "fixture.h"
 
 namespace qor::widgets {
 namespace {

@@ -1,5 +1,5 @@
 // The main window frame over the demo design, with an engine that records its calls.
-#include "test_support.h"
+#include "fixture.h"
 
 namespace qor::widgets {
 namespace {

@@ -9,11 +9,11 @@
 #include <cmath>
 #include <optional>
 
+#include "fixture.h"
 #include "qor/frontend/text_utils.h"
 #include "qor/frontend/view_state.h"
 #include "qor/widgets/frame_prompts.h"
 #include "qor/widgets/painter_surface.h"
-#include "test_support.h"
 
 namespace qor::widgets {
 namespace {

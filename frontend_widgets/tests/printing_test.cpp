@@ -11,11 +11,11 @@
 #include <QSpinBox>
 #include <optional>
 
+#include "fixture.h"
 #include "qor/kernel/print.h"
 #include "qor/widgets/board_view.h"
 #include "qor/widgets/main_frame.h"
 #include "qor/widgets/picture_source.h"
-#include "test_support.h"
 
 namespace qor::widgets {
 namespace {

@@ -10,11 +10,11 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include "fixture.h"
 #include "qor/frontend/text_utils.h"
 #include "qor/localtext/localtext.h"
 #include "qor/widgets/board_view.h"
 #include "qor/widgets/main_frame.h"
-#include "test_support.h"
 
 namespace qor::widgets {
 namespace {

@@ -12,7 +12,8 @@
 #include <set>
 #include <sstream>
 
-#include "app.h"
+#include "fixture.h"
+#include "qor/platform/testing/comma_locale.h"
 #include "report.h"
 #include "settings.h"
 #include "waveform.h"
@@ -181,6 +182,27 @@ TEST(Export, CsvOfTheShownPartReadsBack) {
     PlotState q;
     q.setWaveform(quoted, false);
     EXPECT_EQ(CsvText(quoted, q), "time[s],\"x,y\",\"say \"\"hi\"\"\"\r\n");
+}
+
+// A German desktop gives the viewer a decimal comma; the exported CSV, the measurement table and
+// the axis labels keep the point, so the CSV reads back and other programs read it too.
+TEST(Export, TextsIgnoreACommaDecimalLocale) {
+    const Waveform w = twoTraces();
+    PlotState s;
+    s.setWaveform(w, false);
+    const std::string csv = CsvText(w, s);
+    const std::string report = MeasurementReport(w, 0);
+    ASSERT_NE(csv.find("\r\n1.1e-09,0.2,-1\r\n"), std::string::npos) << csv;
+    const std::vector<double> readBack = ParseWaveform(csv).waveform->values[0];
+    for (const auto source :
+         {locale_test::CommaLocale::Source::Named, locale_test::CommaLocale::Source::Environment}) {
+        locale_test::CommaLocale comma(source);
+        if (!comma.active()) return;
+        EXPECT_EQ(CsvText(w, s), csv);
+        EXPECT_EQ(MeasurementReport(w, 0), report);
+        EXPECT_EQ(EngText(2.5e-9), "2.5n");
+        EXPECT_EQ(ParseWaveform(csv).waveform->values[0], readBack);
+    }
 }
 
 class ProfileFile : public ::testing::Test {

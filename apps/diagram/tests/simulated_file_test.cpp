@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app.h"
 #include "diagram_window.h"
+#include "fixture.h"
 #include "measure.h"
 #include "qor/frontend/number_format.h"
 #include "qor/simlib/simlib.h"

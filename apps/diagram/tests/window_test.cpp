@@ -13,8 +13,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "app.h"
 #include "diagram_window.h"
+#include "fixture.h"
 
 namespace qor::diagram {
 namespace {

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "qor/platform/number_text.h"
 #include "qor/widgets/main_frame.h"
 #include "qor/widgets/qt_services.h"
 #include "qor/widgets/shared_dialogs.h"
@@ -99,7 +100,7 @@ IsolineDensityDialog::IsolineDensityDialog(int32_t density, double fieldMin, dou
     const auto show = [this, fieldMin, fieldMax, formatValue](int position, bool opening) {
         const double value = IsolineDensity::LabelValue(position, fieldMin, fieldMax, opening);
         label_->setText(
-            QString::fromStdString(formatValue ? formatValue(value) : std::to_string(value)));
+            QString::fromStdString(formatValue ? formatValue(value) : numbers::fixed(value, 6)));
     };
     bar_->setValue(
         std::clamp<int32_t>(density, IsolineDensity::kMinimum, IsolineDensity::kMaximum));

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
+
+#include "qor/platform/number_text.h"
 
 namespace qor::kernel {
 namespace {
@@ -19,9 +20,12 @@ char prefixLetter(int p) {
 }
 
 std::string mantissaText(double mantissa, int digits) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*g", digits, mantissa);
-    return buf;
+    return numbers::general(mantissa, digits);
+}
+
+// The value of a mantissa text made above (always a plain number).
+double mantissaValue(const std::string& text) {
+    return numbers::leadingNumber(text).value_or(0);
 }
 
 }  // namespace
@@ -41,11 +45,11 @@ std::string formatEngineering(double value, std::string_view unit, int digits, i
         double mantissa = magnitude / std::pow(10.0, 3 * p);
         std::string text = mantissaText(mantissa, digits);
         // Rounding can carry the mantissa to 1000: move up one prefix.
-        if (std::strtod(text.c_str(), nullptr) >= 1000 && p < kHighestPrefix) {
+        if (mantissaValue(text) >= 1000 && p < kHighestPrefix) {
             ++p;
             mantissa = magnitude / std::pow(10.0, 3 * p);
             text = mantissaText(mantissa, digits);
-        } else if (std::strtod(text.c_str(), nullptr) < 1 && p > lowestPrefix && mantissa >= 1) {
+        } else if (mantissaValue(text) < 1 && p > lowestPrefix && mantissa >= 1) {
             --p;
             text = mantissaText(magnitude / std::pow(10.0, 3 * p), digits);
         }

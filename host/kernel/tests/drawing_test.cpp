@@ -2,7 +2,7 @@
 #include <QImage>
 #include <string>
 
-#include "kernel_fixture.h"
+#include "fixture.h"
 
 namespace qor::kernel::testing {
 namespace {

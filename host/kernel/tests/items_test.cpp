@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel_fixture.h"
+#include "fixture.h"
 
 namespace qor::kernel::testing {
 namespace {

@@ -1,7 +1,7 @@
 // Named records of the design file through the F_ calls.
 #include <string>
 
-#include "kernel_fixture.h"
+#include "fixture.h"
 
 namespace qor::kernel::testing {
 namespace {

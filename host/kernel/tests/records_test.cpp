@@ -1,5 +1,5 @@
 // The record words callers rely on, read by byte offset as they read them.
-#include "kernel_fixture.h"
+#include "fixture.h"
 
 namespace qor::kernel::testing {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "kernel_fixture.h"
+#include "fixture.h"
 #include "qor/design/builder.h"
 #include "qor/design/design_file.h"
 #include "qor/kernel/kernel.h"

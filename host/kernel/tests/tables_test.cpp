@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "kernel_fixture.h"
+#include "fixture.h"
 
 namespace qor::kernel::testing {
 namespace {

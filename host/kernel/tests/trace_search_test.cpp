@@ -1,7 +1,7 @@
 // Finding trace records by position and marking the traces that touch a node.
 #include <vector>
 
-#include "kernel_fixture.h"
+#include "fixture.h"
 
 namespace qor::kernel::testing {
 namespace {

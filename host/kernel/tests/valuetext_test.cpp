@@ -7,6 +7,7 @@
 #include <string>
 
 #include "qor/kernel/kernel.h"
+#include "qor/platform/testing/comma_locale.h"
 
 namespace {
 
@@ -109,6 +110,31 @@ TEST(ValueText, WrittenValuesReadBackToSixSignificantDigits) {
         const std::string text = format(v, unit, -6, prefixFor(std::fabs(v)));
         const double back = E_GetFloatValue(text.c_str());
         EXPECT_NEAR(back, v, std::fabs(v) * 5e-6) << text;
+    }
+}
+
+// A German desktop gives the process a decimal comma; value texts keep the point, so a value
+// written as "2.5V" is read back as 2.5 (and not as 2 from "2,5V").
+TEST(ValueText, IgnoresACommaDecimalLocale) {
+    using qor::locale_test::CommaLocale;
+    for (const auto source : {CommaLocale::Source::Named, CommaLocale::Source::Environment}) {
+        CommaLocale comma(source);
+        if (!comma.active()) return;
+        EXPECT_EQ(format(2.5, "V"), "2.5V");
+        EXPECT_EQ(format(1.5e-9, "s", -6, -3), "1.5ns");
+        EXPECT_EQ(format(-2.5e-3, "A"), "-2.5mA");
+        EXPECT_EQ(format(999999.7, "Hz"), "1MHz");
+        EXPECT_EQ(format(1.0 / 3.0, "", -3), "333m");
+        EXPECT_DOUBLE_EQ(E_GetFloatValue("2.5V"), 2.5);
+        EXPECT_DOUBLE_EQ(E_GetFloatValue("4.7kOhm"), 4700);
+        std::mt19937 rng(777);
+        std::uniform_real_distribution<double> exponent(-15, 13), mantissa(1, 10);
+        for (int i = 0; i < 200; ++i) {
+            const double v = mantissa(rng) * std::pow(10.0, std::floor(exponent(rng)));
+            const std::string text = format(v, "V", -6, prefixFor(v));
+            EXPECT_EQ(text.find(','), std::string::npos) << text;
+            EXPECT_NEAR(E_GetFloatValue(text.c_str()), v, v * 5e-6) << text;
+        }
     }
 }
 

@@ -1,7 +1,7 @@
 // Walks, lookups by name and object names.
 #include <vector>
 
-#include "kernel_fixture.h"
+#include "fixture.h"
 
 namespace qor::kernel::testing {
 namespace {

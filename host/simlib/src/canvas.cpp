@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <numbers>
 
 namespace qor::simlib {
@@ -243,10 +243,11 @@ std::string EngineeringText(double value) {
         exponent += 3;
         mantissa /= 1000;
     }
+    // Written without the process locale: a label reads "2.5n" on every desktop.
     char text[32];
-    std::snprintf(text, sizeof text, "%.3g%s", mantissa,
-                  kSuffixes[(exponent - kLowestExponent) / 3]);
-    return text;
+    const auto result =
+        std::to_chars(text, text + sizeof text, mantissa, std::chars_format::general, 3);
+    return std::string(text, result.ptr) + kSuffixes[(exponent - kLowestExponent) / 3];
 }
 
 }  // namespace qor::simlib

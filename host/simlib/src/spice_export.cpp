@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
 
 namespace qor::simlib {
 namespace {
@@ -24,8 +23,9 @@ struct Time {
 };
 std::ostream& operator<<(std::ostream& out, Time t) {
     char buffer[40];
-    const int n = std::snprintf(buffer, sizeof buffer, "%.12g", t.valueS);
-    return out.write(buffer, std::clamp(n, 0, int(sizeof buffer) - 1));
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, t.valueS, std::chars_format::general, 12);
+    return out.write(buffer, result.ptr - buffer);
 }
 
 // Node n, 0 being the return plane; other names carry a letter and a number.

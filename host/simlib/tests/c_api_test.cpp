@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "circuit.h"
+#include "qor/platform/testing/comma_locale.h"
 #include "qor/simlib/simlib.h"
 
 namespace qor::simlib {
@@ -304,6 +305,35 @@ TEST_F(SimApi, ExportWritesEveryElementAndTheViews) {
     for (std::size_t i = 0; i < 6; ++i) EXPECT_NEAR(values[i], expected[i], 1e-22) << i;
     EXPECT_NE(text.find(".tran 1e-11 "), std::string::npos);
     EXPECT_NE(after.str().rfind(".end\n"), std::string::npos);
+}
+
+// The netlist is read by a circuit simulator, which wants points: a process running under a
+// decimal-comma locale writes the same file as one under the C locale.
+TEST_F(SimApi, NetlistIgnoresACommaDecimalLocale) {
+    const int c = create();
+    ASSERT_EQ(SIM_Add_Line_Seg(c, 0, 0, 25 * kMm, 0, 0.3 * kMm, kTopMils), 1);
+    ASSERT_GT(SIM_Add_Voltage_Pulse(c, 0, 0, 0, 2.5, 150e-12, 1.5e-9, 150e-12, 1.5e-9, 10, 0, 0),
+              0);
+    ASSERT_GT(SIM_Add_Input_Node(c, 25 * kMm, 0, 47.5, 0, 1.5e-12), 0);
+    ASSERT_GT(SIM_Add_View(c, 25 * kMm, 0), 0);
+    ASSERT_EQ(SIM_Build_Equivalent(c), 1);
+    ASSERT_EQ(SIM_Calc_Set_Time_Step(c, 2.5e-12), 1);
+    ASSERT_EQ(SIM_Calc_Init(c), 1);
+    for (int k = 0; k < 20; ++k) ASSERT_EQ(SIM_Calc_Sim_Step(c), 1);
+    const auto exported = [&](const char* name) {
+        const auto path = std::filesystem::path(::testing::TempDir()) / name;
+        EXPECT_EQ(SIM_Export_Netlist(c, path.c_str()), 1);
+        std::stringstream text;
+        text << std::ifstream(path).rdbuf();
+        std::filesystem::remove(path);
+        return text.str();
+    };
+    const std::string plain = exported("qor_simlib_c_locale.cir");
+    ASSERT_NE(plain.find("1.5e-10"), std::string::npos) << plain;
+    ASSERT_NE(plain.find(".tran 2.5e-12"), std::string::npos) << plain;
+    qor::locale_test::CommaLocale comma;
+    if (!comma.active()) return;
+    EXPECT_EQ(exported("qor_simlib_comma_locale.cir"), plain);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "canvas.h"
 #include "chart.h"
 #include "library.h"
+#include "qor/platform/testing/comma_locale.h"
 #include "qor/simlib/simlib.h"
 #include "qor/simlib/value_size.h"
 
@@ -377,6 +378,14 @@ TEST(EngineeringText, ShortLabelsWithSuffixes) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(EngineeringText(c.value), c.text);
     }
+}
+
+// Labels keep the point under a decimal-comma process locale, as the rest of the picture does.
+TEST(EngineeringText, IgnoresACommaDecimalLocale) {
+    qor::locale_test::CommaLocale comma;
+    if (!comma.active()) return;
+    EXPECT_EQ(EngineeringText(2.5e-9), "2.5n");
+    EXPECT_EQ(EngineeringText(12345), "12.3k");
 }
 
 }  // namespace

@@ -10,8 +10,8 @@
 #include <tuple>
 #include <vector>
 
+#include "fixture.h"
 #include "line_params.h"
-#include "ngspice_runner.h"
 #include "qor/simlib/simlib.h"
 
 namespace qor::simlib {

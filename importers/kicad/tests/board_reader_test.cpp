@@ -6,10 +6,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "fixture.h"
 #include "qor/design/design_file.h"
 #include "qor/importers/kicad.h"
 #include "sexpr.h"
-#include "test_boards.h"
 
 using namespace qor;
 using design::Point;

@@ -4,9 +4,9 @@
 
 #include <random>
 
+#include "fixture.h"
 #include "qor/importers/kicad.h"
 #include "sexpr.h"
-#include "test_boards.h"
 
 using namespace qor;
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace qor::units {
 
@@ -12,6 +13,9 @@ inline constexpr std::int32_t kUnitsPerInch = 2540000;
 inline constexpr std::int32_t kUnitsPerMil = 2540;  // a thousandth of an inch
 inline constexpr double kMetresPerUnit = 1e-8;
 inline constexpr double kUnitsPerMetre = 1e8;
+// The longest length a 32-bit unit count holds, about 21.47 m.
+inline constexpr double kLargestLengthMm =
+    static_cast<double>(std::numeric_limits<std::int32_t>::max()) / kUnitsPerMillimetre;
 
 inline constexpr double mmFromUnits(double units) {
     return units / kUnitsPerMillimetre;

@@ -1,4 +1,4 @@
-#include "ngspice_runner.h"
+#include "fixture.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
