@@ -13,6 +13,7 @@
 #include "progress.h"
 #include "qor/kernel/kernel.h"
 #include "qor/platform/profile.h"
+#include "qor/thermal/component_results.h"
 #include "qorthm32.h"
 
 namespace fs = std::filesystem;
@@ -165,34 +166,18 @@ bool prepareProfile(Options& o, const fs::path& out, std::string& error) {
     return true;
 }
 
-// Every component's result: parameters by database index, temperatures at the component's
-// position (or the centre of its pads) from the component that holds the point.
+// Every component's result as the engine computed it, read by the component's own index.
 std::vector<ComponentResult> componentResults() {
     std::vector<ComponentResult> results;
-    for (int32_t index = THM_A_LLComponentFirst(nullptr, nullptr); index;
-         index = THM_A_LLComponentNext(nullptr, nullptr)) {
-        KComponentRecord component{};
-        if (L_ReadComponent(index, &component) != 1) continue;
+    for (const thm::ComponentResult& e : thm::componentResults()) {
         ComponentResult r;
-        r.name = component.name ? component.name : "";
-        KDeviceRecord device{};
-        if (component.device && D_ReadDevice(component.device, &device) && device.name)
-            r.device = device.name;
-        ComponentParameters p{};
-        THM_A_ComponentGet(index, &p);
+        KComponentRecord component{};
+        if (L_ReadComponent(e.index, &component) == 1 && component.name) r.name = component.name;
+        r.device = e.deviceName;
+        const ComponentParameters& p = e.parameters;
         r.powerW = p.minPowerW + (p.maxPowerW - p.minPowerW) * p.dutyCyclePercent * 0.01;
-        KRect frame{component.x, component.y, component.x, component.y};
-        L_FrameCompEntries(index, &frame);
-        double cellC = 0;
-        int32_t found = 0;
-        for (const auto& [x, y] :
-             {std::pair{component.x, component.y},
-              std::pair{(frame.left + frame.right) / 2, (frame.bottom + frame.top) / 2}}) {
-            if (THM_A_GetTemp(x, y, &cellC, &found, &r.caseC, &r.junctionC) && found == index)
-                break;
-            found = 0;
-        }
-        if (!found) r.caseC = r.junctionC = cellC;
+        r.caseC = e.caseC;
+        r.junctionC = e.junctionC;
         results.push_back(r);
     }
     std::stable_sort(
@@ -200,23 +185,6 @@ std::vector<ComponentResult> componentResults() {
             return a.junctionC != b.junctionC ? a.junctionC > b.junctionC : a.caseC > b.caseC;
         });
     return results;
-}
-
-// The board's lowest and highest cell temperature, sampled at the raster step.
-std::pair<double, double> boardRange(int32_t stepUnits) {
-    int32_t left = 0, bottom = 0, right = 0, top = 0;
-    THM_A_GetBoardSize(&left, &bottom, &right, &top);
-    double lo = 1e300, hi = -1e300;
-    for (int64_t y = bottom + stepUnits / 2; y <= top; y += stepUnits)
-        for (int64_t x = left + stepUnits / 2; x <= right; x += stepUnits) {
-            double cellC = 0, caseC = 0, junctionC = 0;
-            int32_t index = 0;
-            if (!THM_A_GetTemp(static_cast<int32_t>(x), static_cast<int32_t>(y), &cellC, &index,
-                               &caseC, &junctionC))
-                continue;
-            lo = std::min(lo, cellC), hi = std::max(hi, cellC);
-        }
-    return lo <= hi ? std::pair{lo, hi} : std::pair{0.0, 0.0};
 }
 
 std::string csvField(const std::string& text) {
@@ -327,7 +295,8 @@ int runThermal(const std::vector<std::string>& args, const std::string& programP
     if (!apps::writeFileAtomically(csvPath, csv)) return fail("cannot write " + csvPath.string());
     written.push_back(csvPath.string());
 
-    const auto [boardMinC, boardMaxC] = boardRange(t.stepUnits);
+    const thm::BoardRange range = thm::boardRange().value_or(thm::BoardRange{});
+    const double boardMinC = range.minC, boardMaxC = range.maxC;
     std::ostringstream json;
     json << "{\n  \"design\": "
          << apps::jsonText(O_GetName(DB_DataBase()) ? O_GetName(DB_DataBase()) : "") << ",\n"
