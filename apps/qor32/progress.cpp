@@ -6,15 +6,20 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+
+#include "result_set.h"
 
 namespace qor::cli {
 
 namespace {
 std::atomic<bool> gInterrupted{false};
+std::atomic<int> gSignal{0};
 
-extern "C" void onInterrupt(int) {
-    if (gInterrupted.exchange(true)) std::_Exit(130);
+extern "C" void onInterrupt(int signal) {
+    if (gInterrupted.exchange(true)) std::_Exit(128 + signal);
+    gSignal.store(signal);
 }
 }  // namespace
 
@@ -77,6 +82,18 @@ void installInterruptHandler() {
 
 bool interrupted() {
     return gInterrupted.load();
+}
+
+int interruptStatus() {
+    const int signal = gSignal.load();
+    return 128 + (signal ? signal : SIGINT);
+}
+
+void exitInterrupted() {
+    ResultSet::discardActive();
+    std::fprintf(stderr, "qor32: stopped; no results written\n");
+    std::fflush(nullptr);
+    std::_Exit(interruptStatus());
 }
 
 const std::atomic<bool>& interruptFlag() {

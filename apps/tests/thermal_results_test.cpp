@@ -121,8 +121,8 @@ TEST(ThermalResults, EveryComponentIsTheEnginesOwnResult) {
             const std::string name = o["name"].toString().toStdString();
             SCOPED_TRACE(name);
             ASSERT_TRUE(expected.count(name));
-            EXPECT_NEAR(o["case_c"].toDouble(), expected.at(name).caseC, 0.0051);
-            EXPECT_NEAR(o["junction_c"].toDouble(), expected.at(name).junctionC, 0.0051);
+            EXPECT_DOUBLE_EQ(o["case_c"].toDouble(), expected.at(name).caseC);
+            EXPECT_DOUBLE_EQ(o["junction_c"].toDouble(), expected.at(name).junctionC);
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include "board_model.h"
 #include "engine_state.h"
+#include "library_compiler.h"
 
 namespace qor::thm {
 namespace {
@@ -14,6 +15,7 @@ ComponentResult resultOfSlot(EngineState& s, const ComponentSlot& slot) {
     r.known = entry.known != 0;
     r.changed = entry.changed != 0;
     r.parameters = slot.parameters;
+    r.packageName = std::string(packageTypeName(slot.parameters.packageType));
     r.caseC = slot.caseNewC;
     r.junctionC = slot.junctionC;
     return r;

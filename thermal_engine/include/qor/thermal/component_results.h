@@ -20,6 +20,7 @@ struct ComponentResult {
     bool known = false;      // the device was found in a library of the set at load
     bool changed = false;    // the parameters differ from the library's or were edited
     ComponentParameters parameters{};
+    std::string packageName;  // the name of the package type code, empty for an unknown code
     double caseC = 0;
     double junctionC = 0;
 };
