@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "version.h"
+
 namespace qor::cli {
 
 const char* const kExitStatusHelp =
@@ -15,7 +17,7 @@ const char* const kExitStatusHelp =
     "  3    thermal: a junction is hotter than --max-junction\n"
     "  130  stopped by Ctrl-C (143 by SIGTERM); nothing was replaced\n";
 
-const char* const kVersion = "qor32 1.1.0";
+const std::string kVersion = std::string("qor32 ") + apps::kVersion;
 
 namespace {
 
@@ -123,7 +125,7 @@ int CommandLine::parse(const std::vector<std::string>& args) {
         return kExitOk;
     }
     if (parser_.isSet("version")) {
-        std::printf("%s\n", kVersion);
+        std::printf("%s\n", kVersion.c_str());
         return kExitOk;
     }
     return -1;

@@ -24,7 +24,7 @@ inline constexpr int kExitInterruptBase = 128;  // + signal number: 130 Ctrl-C, 
 extern const char* const kExitStatusHelp;
 
 // The program's version, as --version prints it.
-extern const char* const kVersion;
+extern const std::string kVersion;
 
 // A number parsed from text: decimal digits with an optional sign, point and exponent, the whole
 // text and nothing else; never infinite or NaN.

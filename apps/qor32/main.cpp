@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
         return kExitOk;
     }
     if (command == "--version") {
-        std::printf("%s\n", kVersion);
+        std::printf("%s\n", kVersion.c_str());
         return kExitOk;
     }
     if (command == "import") return runImport(args);

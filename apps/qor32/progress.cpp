@@ -1,5 +1,6 @@
 #include "progress.h"
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -78,6 +79,12 @@ void installInterruptHandler() {
     sigemptyset(&action.sa_mask);
     ::sigaction(SIGINT, &action, nullptr);
     ::sigaction(SIGTERM, &action, nullptr);
+    // A parent may have started this program with the signals blocked; they must arrive.
+    sigset_t stops;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGINT);
+    sigaddset(&stops, SIGTERM);
+    ::pthread_sigmask(SIG_UNBLOCK, &stops, nullptr);
 }
 
 bool interrupted() {
