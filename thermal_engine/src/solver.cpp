@@ -37,8 +37,39 @@ constexpr std::int32_t kComponentReachRings = 100;
 constexpr std::int32_t kMinRadiusUnits = 25400;
 constexpr std::int32_t kMaxConvergingPasses = 11;
 
+// The ranges in which the solver takes its inputs. Every input is taken one way (clampReal): a NaN
+// counts as 0 and anything outside its range as the nearest end, so that no input gives a NaN or
+// a temperature below the ambient one. Finite inputs inside the ranges are taken as they are.
+constexpr double kMaxAmbientC = static_cast<double>(kMaxFiftieths) / kFiftiethsPerDegree;
+constexpr double kMaxAirVelocityMPerS = 1000;
+constexpr double kMaxPowerW = 1e6;
+constexpr double kMaxResistanceCPerW = 1e6;
+constexpr double kMaxFanSpeed = 1000;
+constexpr double kMaxConductivityWPerMK = 1e4;
+constexpr double kMaxThicknessMm = 1000;
+constexpr double kMaxPercent = 100;
+
 using Profile = std::array<std::int32_t, kProfileLength>;
 using RingRatios = std::array<double, kRingCount>;
+
+// A component's parameters as the solver takes them.
+ComponentParameters physicalInputs(const ComponentParameters& q) {
+    ComponentParameters in = q;
+    in.minPowerW = clampReal(q.minPowerW, 0, kMaxPowerW);
+    in.maxPowerW = clampReal(q.maxPowerW, 0, kMaxPowerW);
+    in.junctionCaseCPerW = clampReal(q.junctionCaseCPerW, 0, kMaxResistanceCPerW);
+    in.caseAirCPerW = clampReal(q.caseAirCPerW, 0, kMaxResistanceCPerW);
+    in.dutyCyclePercent = std::clamp(q.dutyCyclePercent, 0, static_cast<std::int32_t>(kMaxPercent));
+    in.fanSpeed = clampReal(q.fanSpeed, 0, kMaxFanSpeed);
+    in.heatsinkCPerW = clampReal(q.heatsinkCPerW, 0, kMaxResistanceCPerW);
+    in.interfaceCPerW = clampReal(q.interfaceCPerW, 0, kMaxResistanceCPerW);
+    return in;
+}
+
+// Two thermal resistances side by side; two perfect paths (0 °C/W) give a perfect path.
+double parallel(double a, double b) {
+    return a + b > 0 ? a * b / (a + b) : 0;
+}
 
 // What a pass needs from the parameters, fixed once per analysis.
 struct Preparation {
@@ -46,6 +77,7 @@ struct Preparation {
     double ambientC = 0;
     double ambientK = 0;
     double sheetConductance = 0;  // kt, W/K
+    double emissivity = 0;
     double d = 1;
     double alpha = 0, beta = 0, gamma = 0;
     std::int32_t direction = 0;  // 0 none, 1 ... 4
@@ -122,9 +154,10 @@ std::int64_t intervalDistance(std::int64_t v, std::int64_t from, std::int64_t to
 
 Preparation prepare(const ThermalEngine& s) {
     Preparation p;
-    p.airVelocity = s.cooling.airVelocityMPerS;
-    p.ambientC = s.ambientC;
-    p.ambientK = s.ambientC + kKelvinOffset;
+    p.airVelocity = clampReal(s.cooling.airVelocityMPerS, 0, kMaxAirVelocityMPerS);
+    p.ambientC = clampReal(s.ambientC, -kMaxAmbientC, kMaxAmbientC);
+    p.ambientK = p.ambientC + kKelvinOffset;
+    p.emissivity = clampReal(s.boardProperties.emissivity, 0, 1);
     p.vertical = s.boardProperties.orientation != 0;
     // Directions beyond 4 are not a side of the board: no forced air.
     p.direction = s.cooling.direction >= 1 && s.cooling.direction <= 4 ? s.cooling.direction : 0;
@@ -148,9 +181,11 @@ Preparation prepare(const ThermalEngine& s) {
     p.beta = 0.5 * p.d / forcedHalf;
     p.gamma = 0.25 / naturalHalf;
     p.sheetConductance =
-        (s.boardProperties.copperFractionPercent * 0.01 * s.boardProperties.copperThicknessMm *
+        (clampReal(s.boardProperties.copperFractionPercent, 0, kMaxPercent) * 0.01 *
+             clampReal(s.boardProperties.copperThicknessMm, 0, kMaxThicknessMm) *
              kCopperConductivity +
-         s.boardProperties.insulatorConductivityWPerMK * s.boardProperties.boardThicknessMm) *
+         clampReal(s.boardProperties.insulatorConductivityWPerMK, 0, kMaxConductivityWPerMK) *
+             clampReal(s.boardProperties.boardThicknessMm, 0, kMaxThicknessMm)) *
         0.001;
     return p;
 }
@@ -179,18 +214,16 @@ struct SourcePhysics {
 
 // The source's own path, its ring step and the share of heat each ring passes outward.
 SourcePhysics sourcePhysics(const ThermalEngine& s, const Preparation& p, const ComponentSlot& c,
-                            RingRatios& ratio) {
-    const ComponentParameters& q = c.parameters;
+                            const ComponentParameters& q, RingRatios& ratio) {
     double r = q.caseAirCPerW;
     double k = 1;
     if (q.fanOn && q.fanSpeed > 0) k = 1.98 * std::pow(q.fanSpeed, 0.25);
     if (q.heatsinkOn) {
         if (q.interfaceOn) {
-            const double t =
-                q.interfaceCPerW * q.caseAirCPerW / (q.interfaceCPerW + q.caseAirCPerW);
-            r = t * q.heatsinkCPerW / (t + q.heatsinkCPerW);
+            const double t = parallel(q.interfaceCPerW, q.caseAirCPerW);
+            r = parallel(t, q.heatsinkCPerW);
         } else {
-            r = q.heatsinkCPerW * q.caseAirCPerW / (q.heatsinkCPerW + q.caseAirCPerW);
+            r = parallel(q.heatsinkCPerW, q.caseAirCPerW);
         }
     }
     r /= k;
@@ -220,12 +253,19 @@ SourcePhysics sourcePhysics(const ThermalEngine& s, const Preparation& p, const 
     if (p.direction == 4 && p.vertical) forcedCubed = -forcedCubed;
     const double convection =
         std::pow(std::fabs(natural * natural * natural + forcedCubed), 1.0 / 3.0);
-    const double radiation = s.boardProperties.emissivity * kRadiationConstant *
+    const double radiation = p.emissivity * kRadiationConstant *
                              (caseK * caseK + p.ambientK * p.ambientK) * (caseK + p.ambientK);
     const double h = convection + radiation;
     const double kt = p.sheetConductance;
     const double dr = 0.05 * std::sqrt(kt / (2 * h));
     SourcePhysics out;
+    if (!(h > 0) || !std::isfinite(h)) {
+        // Neither air nor radiation takes heat from the board (its case is at the ambient
+        // temperature, with no forced air and no emissivity): nothing spreads.
+        ratio.fill(0);
+        out.totalResistance = r;
+        return out;
+    }
     out.ringUnits = dr * units::kUnitsPerMetre;
 
     if (kt < 1e-6) {
@@ -254,10 +294,14 @@ double powerW(const ComponentParameters& q) {
     return q.minPowerW + (q.maxPowerW - q.minPowerW) * q.dutyCyclePercent * 0.01;
 }
 
-void spreadProfile(const ComponentSlot& c, double totalResistance, RingRatios& ratio,
-                   Profile& profile) {
+// A source without power contributes nothing, whatever its paths.
+void spreadProfile(double power, double totalResistance, RingRatios& ratio, Profile& profile) {
     ratio[0] = 1;
-    double t = powerW(c.parameters) * totalResistance;
+    if (!(power > 0)) {
+        profile.fill(0);
+        return;
+    }
+    double t = power * totalResistance;
     for (std::size_t i = 0; i < kProfileLength; ++i) {
         t *= ratio[i];
         profile[i] = toFiftieths(t);
@@ -472,6 +516,9 @@ std::int32_t analyseBoard(ThermalEngine& s) {
         componentCooling[static_cast<std::size_t>(i)] =
             coolingFactor(s, mask, p, frameOf(slots[i]));
     std::vector<double> cellCooling(static_cast<std::size_t>(rows * columns));
+    std::vector<ComponentParameters> inputs(static_cast<std::size_t>(count) + 1);
+    for (std::int32_t i = 1; i <= count; ++i)
+        inputs[static_cast<std::size_t>(i)] = physicalInputs(slots[i].parameters);
 
     RingRatios ratio{};
     Profile profile{};
@@ -481,8 +528,9 @@ std::int32_t analyseBoard(ThermalEngine& s) {
         for (std::int32_t source = 1; source <= count; ++source) {
             ComponentSlot& c = slots[source];
             sourceGeometry(c);
-            const SourcePhysics physics = sourcePhysics(s, p, c, ratio);
-            spreadProfile(c, physics.totalResistance, ratio, profile);
+            const ComponentParameters& q = inputs[static_cast<std::size_t>(source)];
+            const SourcePhysics physics = sourcePhysics(s, p, c, q, ratio);
+            spreadProfile(powerW(q), physics.totalResistance, ratio, profile);
             if (physics.ringUnits > 0) {
                 for (std::int32_t j = 1; j <= count; ++j) {
                     ComponentSlot& target = slots[j];
@@ -497,7 +545,8 @@ std::int32_t analyseBoard(ThermalEngine& s) {
                                          physics.ringUnits;
                     const std::int64_t n = truncClamped(reach, 0, kComponentReachRings);
                     if (n < kComponentReachRings)
-                        target.caseNewC += profile[static_cast<std::size_t>(n)] / 50;
+                        target.caseNewC +=
+                            profile[static_cast<std::size_t>(n)] / kFiftiethsPerDegree;
                 }
             }
             if (!converging) rises.push_back(rasterRise(s, p, c, profile, physics.ringUnits));
@@ -547,8 +596,8 @@ std::int32_t analyseBoard(ThermalEngine& s) {
                 });
 
     // Finishing.
-    const std::int64_t ambient =
-        truncClamped(std::floor(p.ambientC * 50 + 0.5), -2 * kMaxFiftieths, 2 * kMaxFiftieths);
+    const std::int64_t ambient = truncClamped(std::floor(p.ambientC * kFiftiethsPerDegree + 0.5),
+                                              -2 * kMaxFiftieths, 2 * kMaxFiftieths);
     for (std::int64_t i = 0; i < rows * columns; ++i)
         grid[i] = static_cast<std::int32_t>(
             std::clamp<std::int64_t>(grid[i] + ambient, -kMaxFiftieths, kMaxFiftieths));
@@ -559,7 +608,8 @@ std::int32_t analyseBoard(ThermalEngine& s) {
     for (std::int32_t i = 1; i <= count; ++i) {
         ComponentSlot& c = slots[i];
         const std::int32_t caseValue = toFiftieths(c.caseNewC);
-        c.junctionC = c.caseNewC + powerW(c.parameters) * c.parameters.junctionCaseCPerW;
+        const ComponentParameters& q = inputs[static_cast<std::size_t>(i)];
+        c.junctionC = c.caseNewC + powerW(q) * q.junctionCaseCPerW;
         const std::int32_t junctionValue = toFiftieths(c.junctionC);
         s.results.componentMin = std::min({s.results.componentMin, caseValue, junctionValue});
         s.results.componentMax = std::max({s.results.componentMax, caseValue, junctionValue});

@@ -11,13 +11,19 @@ namespace qor::engine {
 inline constexpr std::int32_t kFiftiethsPerDegree = 50;
 inline constexpr std::int32_t kMaxFiftieths = 32000;
 
-// floor(T × 50 + 0.5), clamped to -32000 ... 32000 (a NaN gives -32000).
+// Every conversion below takes reals one way: a NaN counts as 0, and everything else, the
+// infinities included, is clamped into the range.
+
+// A real clamped to lo ... hi (lo <= 0 <= hi).
+double clampReal(double value, double lo, double hi);
+
+// floor(T × 50 + 0.5), clamped to -32000 ... 32000.
 std::int32_t toFiftieths(double temperatureC);
 
-// A real truncated toward zero into an int32 (saturating; a NaN gives 0).
+// A real truncated toward zero into an int32.
 std::int32_t truncToInt32(double value);
 
-// A real truncated toward zero and clamped to lo ... hi (a NaN gives lo).
+// A real truncated toward zero and clamped to lo ... hi.
 std::int64_t truncClamped(double value, std::int64_t lo, std::int64_t hi);
 
 }  // namespace qor::engine
