@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "demo_design.h"
-#include "engine_state.h"
 #include "qor/design/builder.h"
 #include "qor/design/design_file.h"
 #include "qor/kernel/kernel.h"
 #include "qorthm32.h"
+#include "thermal_engine.h"
 
 namespace {
 
@@ -30,18 +30,18 @@ qor::design::Design generatedBoard() {
     qor::design::DesignBuilder b("Generated 511");
     const std::int32_t width = 21160000, height = 22830000;
     b.setOutline({{0, 0}, {width, 0}, {width, height}, {0, height}});
-    struct Part {
+    struct HeatSource {
         const char* device;
         const char* package;
         std::int32_t halfW, halfH;
     };
-    const Part parts[] = {
+    const HeatSource parts[] = {
         {"LM7805", "TO-220", 500000, 230000},     {"NE555", "DIP-8", 480000, 330000},
         {"LM358", "SO-8", 250000, 200000},        {"R0805", "0805", 140000, 75000},
         {"C0805", "0805", 140000, 75000},         {"IRF540N", "TO-220", 500000, 230000},
         {"ATMEGA328P", "DIP-28", 1800000, 380000}};
     std::vector<std::int32_t> symbols, devices;
-    for (const Part& p : parts) {
+    for (const HeatSource& p : parts) {
         symbols.push_back(b.addSymbol(p.package,
                                       {{1, "1", -p.halfW / 2, 0, 0}, {2, "2", p.halfW / 2, 0, 0}},
                                       {-p.halfW, -p.halfH, p.halfW, p.halfH}));
@@ -90,8 +90,8 @@ bool loadAndShape() {
 
 void setCounters(benchmark::State& state, double analysisSeconds) {
     const auto& s = qor::thm::engine();
-    state.counters["cells"] = static_cast<double>(s.rasterColumns) * s.rasterRows;
-    state.counters["components"] = s.componentCount;
+    state.counters["cells"] = static_cast<double>(s.raster.columns) * s.raster.rows;
+    state.counters["components"] = s.board.componentCount;
     state.counters["passes"] = s.analysisPasses;
     if (analysisSeconds > 0)
         state.counters["updates/s"] =

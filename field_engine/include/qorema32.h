@@ -14,8 +14,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "qor/engine/engine_records.h"
 #include "qor/platform/export.h"
-#include "qorthm32.h"
 
 #ifdef __cplusplus
 extern "C" {

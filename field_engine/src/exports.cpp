@@ -1,38 +1,22 @@
-// The exported calls of QOREMA32. Each one catches everything: nothing crosses the C boundary.
-#include <utility>
-
-#include "board_model.h"
-#include "drawing.h"
-#include "engine_state.h"
+// The exported calls of QOREMA32: a thin C layer over the one field engine. Each one catches
+// everything: nothing crosses the C boundary.
 #include "field_engine.h"
+#include "qor/engine/board_model.h"
+#include "qor/engine/drawing.h"
+#include "qor/engine/queries.h"
+#include "qor/platform/c_boundary.h"
 #include "qorema32.h"
-#include "queries.h"
-
-namespace {
-
-using qor::ema::fieldState;
-using qor::thm::engine;
-
-template <class F>
-std::int32_t guarded(std::int32_t onFailure, F&& f) noexcept {
-    try {
-        return std::forward<F>(f)();
-    } catch (...) {
-        return onFailure;
-    }
-}
-
-template <class F>
-void guardedVoid(F&& f) noexcept {
-    try {
-        std::forward<F>(f)();
-    } catch (...) {
-    }
-}
-
-}  // namespace
 
 namespace qor::ema {
+
+FieldEngine& fieldEngine() {
+    static FieldEngine theEngine;
+    return theEngine;
+}
+
+FieldState& fieldState() {
+    return fieldEngine().field;
+}
 
 FieldCalcResult calculateField(int32_t net, double voltage, double frequency,
                                const FieldCalcControl& control) {
@@ -42,7 +26,7 @@ FieldCalcResult calculateField(int32_t net, double voltage, double frequency,
         work.progress = control.progress;
         work.progressContext = control.progressContext;
         work.cancel = control.cancel;
-        return calcField(engine(), fieldState(), net, voltage, frequency, work);
+        return calcField(fieldEngine(), net, voltage, frequency, work);
     } catch (...) {
         // Only the copy that makes a cancel possible can run out of memory; nothing was added.
         return FieldCalcResult::Cancelled;
@@ -51,103 +35,105 @@ FieldCalcResult calculateField(int32_t net, double voltage, double frequency,
 
 }  // namespace qor::ema
 
+using namespace qor::ema;
+using qor::platform::cBoundary;
+namespace core = qor::engine;
+
 extern "C" {
 
 QOR_API int32_t EMA_A_Qor_LoadDataBase(const char* profileFile) {
-    return guarded(
-        0, [&] { return qor::ema::loadFieldDataBase(engine(), fieldState(), profileFile); });
+    return cBoundary(0, [&] { return loadFieldDataBase(fieldEngine(), profileFile); });
 }
 
 QOR_API void EMA_A_DeleteDataBase(void) {
-    guardedVoid([] { qor::thm::deleteDataBase(engine()); });
+    cBoundary([] { core::deleteDataBase(fieldEngine()); });
 }
 
 QOR_API int32_t EMA_A_BoardShapeSet(void) {
-    return guarded(0, [] { return qor::ema::fieldShapeSet(engine(), fieldState()); });
+    return cBoundary(0, [] { return fieldShapeSet(fieldEngine()); });
 }
 
 QOR_API void EMA_A_GetBoardSize(int32_t* left, int32_t* bottom, int32_t* right, int32_t* top) {
-    qor::thm::getBoardSize(engine(), left, bottom, right, top);
+    core::getBoardSize(fieldEngine(), left, bottom, right, top);
 }
 
 QOR_API int32_t EMA_A_GetBoardDimentions(int32_t* width, int32_t* height) {
-    return qor::thm::getBoardDimensions(engine(), width, height);
+    return core::getBoardDimensions(fieldEngine(), width, height);
 }
 
 QOR_API void EMA_A_GetBoardParameters(BoardParameters* parameters) {
-    if (parameters) qor::thm::getBoardParameters(engine(), *parameters);
+    if (parameters) core::getBoardParameters(fieldEngine(), *parameters);
 }
 
 QOR_API void EMA_A_SetBoardParameters(const BoardParameters* parameters) {
-    if (parameters) qor::thm::setBoardParameters(engine(), *parameters);
+    if (parameters) core::setBoardParameters(fieldEngine(), *parameters);
 }
 
 QOR_API int32_t EMA_A_ErrorCode(void) {
-    return engine().lastErrorCode;
+    return fieldEngine().error.code;
 }
 
 QOR_API int32_t EMA_A_ErrorFunc(void) {
-    return engine().lastErrorStage;
+    return fieldEngine().error.stage;
 }
 
 QOR_API int32_t EMA_A_GetITDensity(void) {
-    return engine().isothermDensityFiftieths;
+    return fieldEngine().display.isolineDensity;
 }
 
 QOR_API void EMA_A_SetITDensity(int32_t density) {
-    engine().isothermDensityFiftieths = density;
+    fieldEngine().display.isolineDensity = density;
 }
 
 QOR_API void EMA_A_SetColorTable(const int32_t* colours16) {
-    qor::thm::setColourTable(engine(), colours16);
+    core::setColourTable(fieldEngine(), colours16);
 }
 
 QOR_API int32_t EMA_A_ColorTempMin(void) {
-    return engine().colourScaleMinFiftieths;
+    return fieldEngine().display.scaleMin;
 }
 
 QOR_API int32_t EMA_A_ColorTempGrid(void) {
-    return engine().colourScaleStepFiftieths;
+    return fieldEngine().display.scaleStep;
 }
 
 QOR_API void EMA_A_DisplayBoard(void) {
-    guardedVoid([] { qor::thm::displayBoard(engine()); });
+    cBoundary([] { core::displayBoard(fieldEngine()); });
 }
 
 QOR_API void EMA_A_DisplayComponents(void) {
-    guardedVoid([] { qor::thm::displayComponents(engine()); });
+    cBoundary([] { core::displayComponents(fieldEngine()); });
 }
 
 QOR_API void EMA_A_DisplayBoardComponents(void) {
-    guardedVoid([] { qor::thm::displayBoardComponents(engine()); });
+    cBoundary([] { core::displayBoardComponents(fieldEngine()); });
 }
 
 QOR_API void EMA_A_DisplayIsotherms(void) {
-    guardedVoid([] { qor::thm::displayIsotherms(engine()); });
+    cBoundary([] { core::displayIsotherms(fieldEngine()); });
 }
 
 QOR_API void EMA_A_GetFieldParameters(FieldParameters* parameters) {
-    if (parameters) qor::ema::getFieldParameters(engine(), fieldState(), *parameters);
+    if (parameters) getFieldParameters(fieldEngine(), *parameters);
 }
 
 QOR_API void EMA_A_SetFieldParameters(const FieldParameters* parameters) {
-    if (parameters) qor::ema::setFieldParameters(engine(), fieldState(), *parameters);
+    if (parameters) setFieldParameters(fieldEngine(), *parameters);
 }
 
 QOR_API void EMA_Clear_Field(void) {
-    qor::ema::clearField(fieldState());
+    clearField(fieldEngine());
 }
 
 QOR_API int32_t EMA_Calc_Field(int32_t net, double voltage, double frequency) {
-    return guarded(0, [&] {
-        const auto result =
-            qor::ema::calcField(engine(), fieldState(), net, voltage, frequency, {});
-        return result == qor::ema::FieldCalcResult::Done ? 1 : 0;
+    return cBoundary(0, [&] {
+        const auto result = calcField(fieldEngine(), net, voltage, frequency, {});
+        return result == FieldCalcResult::Done ? 1 : 0;
     });
 }
 
 QOR_API void EMA_Min_Max_Field(void) {
-    guardedVoid([] { qor::ema::minMaxField(engine(), fieldState()); });
+    cBoundary([] { minMaxField(fieldEngine()); });
 }
 
 QOR_API void EMA_A_FieldMinMax(double* minimum, double* maximum) {
@@ -159,7 +145,7 @@ QOR_API int32_t EMA_A_FieldGet(int32_t x, int32_t y, int32_t* unused1, double* f
                                double* unused2) {
     (void)unused1;
     (void)unused2;
-    return guarded(0, [&] { return qor::ema::fieldAt(engine(), fieldState(), x, y, field); });
+    return cBoundary(0, [&] { return fieldAt(fieldEngine(), x, y, field); });
 }
 
 }  // extern "C"

@@ -12,13 +12,15 @@
 #include <cstdint>
 #include <span>
 
+#include "qor/platform/units.h"
+
 namespace qor::ema {
 
 inline constexpr double kMinDistanceM = 0.0001;
 inline constexpr double kEpsilon0 = 8.85e-12;
 inline constexpr double kPropagationSpeed = 299810800.0;
 inline constexpr double kTwoPi = 6.283185307179586;
-inline constexpr double kUnitsToMetres = 1e-8;
+inline constexpr double kUnitsToMetres = units::kMetresPerUnit;
 
 // 0.96 × max(|a|, |b|) + 0.398 × min(|a|, |b|): a length without a square root.
 double approxLength(double a, double b);

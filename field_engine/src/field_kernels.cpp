@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "field_calc.h"
+#include "qor/engine/worker_pool.h"
 
 namespace qor::ema {
 namespace {
@@ -276,21 +277,17 @@ bool addPieces(const FieldRaster& raster, std::span<const FieldPiece> pieces,
             total < kThreadedEvaluations ? 1 : std::max(1u, std::thread::hardware_concurrency());
     }
     threads = std::min(threads, blocks.count);
-    std::vector<std::thread> helpers;
-    try {
-        for (std::int64_t i = 1; i < threads; ++i)
-            helpers.emplace_back([&] {
-                while (doOneBlock()) {
-                }
-            });
-    } catch (...) {
-        // The threads that did start, and this one, do the work.
-    }
-    while (doOneBlock()) {
-        if (work.progress)
-            work.progress(work.progressContext, done.load(std::memory_order_relaxed), total);
-    }
-    for (std::thread& helper : helpers) helper.join();
+    const auto helperWork = [&] {
+        while (doOneBlock()) {
+        }
+    };
+    const auto callerWork = [&] {
+        while (doOneBlock()) {
+            if (work.progress)
+                work.progress(work.progressContext, done.load(std::memory_order_relaxed), total);
+        }
+    };
+    engine::runOnThreads(threads, helperWork, callerWork);
 
     if (stopped.load()) {
         std::copy(before.begin(), before.end(), raster.values);

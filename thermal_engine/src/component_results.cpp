@@ -1,13 +1,16 @@
 #include "qor/thermal/component_results.h"
 
-#include "board_model.h"
-#include "engine_state.h"
-#include "library_compiler.h"
+#include "qor/engine/board_model.h"
+#include "qor/engine/conversions.h"
+#include "qor/engine/library_compiler.h"
+#include "thermal_engine.h"
 
 namespace qor::thm {
 namespace {
 
-ComponentResult resultOfSlot(EngineState& s, const ComponentSlot& slot) {
+using namespace qor::engine;
+
+ComponentResult resultOfSlot(ThermalEngine& s, const ComponentSlot& slot) {
     ComponentResult r;
     r.index = slot.index;
     if (const char* name = deviceName(s, slot)) r.deviceName = name;
@@ -25,7 +28,7 @@ ComponentResult resultOfSlot(EngineState& s, const ComponentSlot& slot) {
 
 std::optional<ComponentResult> componentResult(std::int32_t index) noexcept {
     try {
-        EngineState& s = engine();
+        ThermalEngine& s = engine();
         const std::int32_t slot = slotOfIndex(s, index);
         if (!slot) return std::nullopt;
         return resultOfSlot(s, componentSlots(s)[slot]);
@@ -36,7 +39,7 @@ std::optional<ComponentResult> componentResult(std::int32_t index) noexcept {
 
 std::vector<ComponentResult> componentResults() noexcept {
     try {
-        EngineState& s = engine();
+        ThermalEngine& s = engine();
         std::vector<ComponentResult> results;
         const std::int32_t count = usableSlots(s);
         results.reserve(static_cast<std::size_t>(count));
@@ -49,10 +52,11 @@ std::vector<ComponentResult> componentResults() noexcept {
 }
 
 std::optional<BoardRange> boardRange() noexcept {
-    const EngineState& s = engine();
-    if (!rasterReady(s) || s.analysisPasses == 0 || s.boardMinFiftieths > s.boardMaxFiftieths)
+    const ThermalEngine& s = engine();
+    if (!rasterReady(s) || s.analysisPasses == 0 || s.results.boardMin > s.results.boardMax)
         return std::nullopt;
-    return BoardRange{s.boardMinFiftieths / 50.0, s.boardMaxFiftieths / 50.0};
+    return BoardRange{static_cast<double>(s.results.boardMin) / kFiftiethsPerDegree,
+                      static_cast<double>(s.results.boardMax) / kFiftiethsPerDegree};
 }
 
 }  // namespace qor::thm

@@ -3,53 +3,55 @@
 #include <cstring>
 #include <vector>
 
-#include "board_model.h"
+#include "qor/engine/board_model.h"
 #include "qor/kernel/kernel.h"
 
 namespace qor::thm {
+
+using namespace qor::engine;
 namespace {
 
 constexpr const char* kNewest = "THERMO_C";
 constexpr const char* kOlder = "THERMO_B";
 constexpr const char* kOldest = "THERMO_A";
 
-ThermoHeader headerOf(const EngineState& s, std::int32_t count) {
+ThermoHeader headerOf(const ThermalEngine& s, std::int32_t count) {
     ThermoHeader h{};
     h.componentCount = count;
     h.ambientC = s.ambientC;
-    h.boardThicknessMm = s.boardThicknessMm;
-    h.insulatorConductivityWPerMK = s.insulatorConductivityWPerMK;
-    h.copperThicknessMm = s.copperThicknessMm;
-    h.copperFractionPercent = s.copperFractionPercent;
-    h.emissivity = s.emissivity;
-    h.orientation = s.orientation;
-    h.coolingDirection = s.coolingDirection;
-    h.airVelocityMPerS = s.airVelocityMPerS;
-    h.scaleMode = s.scaleMode;
-    h.windowOn = s.windowOn;
-    h.windowLowerFiftieths = s.windowLowerFiftieths;
-    h.windowUpperFiftieths = s.windowUpperFiftieths;
-    h.isothermDensityFiftieths = s.isothermDensityFiftieths;
-    h.fanDistanceMm = s.fanDistanceMm;
+    h.boardThicknessMm = s.boardProperties.boardThicknessMm;
+    h.insulatorConductivityWPerMK = s.boardProperties.insulatorConductivityWPerMK;
+    h.copperThicknessMm = s.boardProperties.copperThicknessMm;
+    h.copperFractionPercent = s.boardProperties.copperFractionPercent;
+    h.emissivity = s.boardProperties.emissivity;
+    h.orientation = s.boardProperties.orientation;
+    h.coolingDirection = s.cooling.direction;
+    h.airVelocityMPerS = s.cooling.airVelocityMPerS;
+    h.scaleMode = s.display.scaleMode;
+    h.windowOn = s.display.windowOn;
+    h.windowLowerFiftieths = s.display.windowLower;
+    h.windowUpperFiftieths = s.display.windowUpper;
+    h.isothermDensityFiftieths = s.display.isolineDensity;
+    h.fanDistanceMm = s.cooling.fanDistanceMm;
     return h;
 }
 
-void applyHeader(EngineState& s, const ThermoHeader& h, bool withFan) {
+void applyHeader(ThermalEngine& s, const ThermoHeader& h, bool withFan) {
     s.ambientC = h.ambientC;
-    s.boardThicknessMm = h.boardThicknessMm;
-    s.insulatorConductivityWPerMK = h.insulatorConductivityWPerMK;
-    s.copperThicknessMm = h.copperThicknessMm;
-    s.copperFractionPercent = h.copperFractionPercent;
-    s.emissivity = h.emissivity;
-    s.orientation = h.orientation;
-    s.coolingDirection = h.coolingDirection;
-    s.airVelocityMPerS = h.airVelocityMPerS;
-    s.scaleMode = h.scaleMode;
-    s.windowOn = h.windowOn;
-    s.windowLowerFiftieths = h.windowLowerFiftieths;
-    s.windowUpperFiftieths = h.windowUpperFiftieths;
-    s.isothermDensityFiftieths = h.isothermDensityFiftieths;
-    s.fanDistanceMm = withFan ? h.fanDistanceMm : 0;
+    s.boardProperties.boardThicknessMm = h.boardThicknessMm;
+    s.boardProperties.insulatorConductivityWPerMK = h.insulatorConductivityWPerMK;
+    s.boardProperties.copperThicknessMm = h.copperThicknessMm;
+    s.boardProperties.copperFractionPercent = h.copperFractionPercent;
+    s.boardProperties.emissivity = h.emissivity;
+    s.boardProperties.orientation = h.orientation;
+    s.cooling.direction = h.coolingDirection;
+    s.cooling.airVelocityMPerS = h.airVelocityMPerS;
+    s.display.scaleMode = h.scaleMode;
+    s.display.windowOn = h.windowOn;
+    s.display.windowLower = h.windowLowerFiftieths;
+    s.display.windowUpper = h.windowUpperFiftieths;
+    s.display.isolineDensity = h.isothermDensityFiftieths;
+    s.cooling.fanDistanceMm = withFan ? h.fanDistanceMm : 0;
 }
 
 ThermoComponent recordOf(const ComponentSlot& slot) {
@@ -71,7 +73,7 @@ ThermoComponent recordOf(const ComponentSlot& slot) {
     return r;
 }
 
-void applyComponent(EngineState& s, const ThermoComponent& r, bool withCoolingAids) {
+void applyComponent(ThermalEngine& s, const ThermoComponent& r, bool withCoolingAids) {
     const std::int32_t slotNumber = slotOfIndex(s, r.index);
     if (!slotNumber) return;  // the component is no longer in the design
     ComponentParameters& p = componentSlots(s)[slotNumber].parameters;
@@ -97,7 +99,7 @@ void applyComponent(EngineState& s, const ThermoComponent& r, bool withCoolingAi
 
 // The new record is built whole and written with one write; the previous records stay until it
 // is complete, so a failed save loses nothing.
-std::int32_t saveParameters(EngineState& s) {
+std::int32_t saveParameters(ThermalEngine& s) {
     const std::int32_t map = DB_FileMap();
     if (!map) return 0;
     const std::int32_t count = usableSlots(s);
@@ -131,7 +133,7 @@ std::int32_t saveParameters(EngineState& s) {
     return 1;
 }
 
-std::int32_t loadParameters(EngineState& s) {
+std::int32_t loadParameters(ThermalEngine& s) {
     const std::int32_t map = DB_FileMap();
     if (!map) return 0;
     int version = 3;

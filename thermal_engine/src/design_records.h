@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine_state.h"
+#include "thermal_engine.h"
 
 namespace qor::thm {
 
@@ -89,7 +89,7 @@ inline constexpr std::size_t kOlderHeaderBytes = 88;
 inline constexpr std::size_t kOldestComponentBytes = 44;
 inline constexpr std::size_t kMaxRecordBytes = 4194304;
 
-std::int32_t saveParameters(EngineState& s);
-std::int32_t loadParameters(EngineState& s);
+std::int32_t saveParameters(ThermalEngine& s);
+std::int32_t loadParameters(ThermalEngine& s);
 
 }  // namespace qor::thm

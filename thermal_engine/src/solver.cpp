@@ -13,13 +13,21 @@
 #include <thread>
 #include <vector>
 
-#include "board_model.h"
+#include "qor/engine/board_model.h"
+#include "qor/engine/conversions.h"
+#include "qor/engine/worker_pool.h"
+#include "qor/platform/units.h"
 
 namespace qor::thm {
+
+using namespace qor::engine;
+
 namespace {
 
 constexpr double kGravity = 9.81;
 constexpr double kPrandtlAir = 0.708;
+// The radiation constant and the Kelvin offset are the product's calibrated values (not 5.670e-8
+// and 273.15): every stored result depends on them.
 constexpr double kRadiationConstant = 5.568e-8;
 constexpr double kKelvinOffset = 273.16;
 constexpr double kCopperConductivity = 386;
@@ -28,10 +36,40 @@ constexpr std::int32_t kProfileLength = 101;
 constexpr std::int32_t kComponentReachRings = 100;
 constexpr std::int32_t kMinRadiusUnits = 25400;
 constexpr std::int32_t kMaxConvergingPasses = 11;
-constexpr std::int64_t kUnitsPerMm = 100000;
+
+// The ranges in which the solver takes its inputs. Every input is taken one way (clampReal): a NaN
+// counts as 0 and anything outside its range as the nearest end, so that no input gives a NaN or
+// a temperature below the ambient one. Finite inputs inside the ranges are taken as they are.
+constexpr double kMaxAmbientC = static_cast<double>(kMaxFiftieths) / kFiftiethsPerDegree;
+constexpr double kMaxAirVelocityMPerS = 1000;
+constexpr double kMaxPowerW = 1e6;
+constexpr double kMaxResistanceCPerW = 1e6;
+constexpr double kMaxFanSpeed = 1000;
+constexpr double kMaxConductivityWPerMK = 1e4;
+constexpr double kMaxThicknessMm = 1000;
+constexpr double kMaxPercent = 100;
 
 using Profile = std::array<std::int32_t, kProfileLength>;
 using RingRatios = std::array<double, kRingCount>;
+
+// A component's parameters as the solver takes them.
+ComponentParameters physicalInputs(const ComponentParameters& q) {
+    ComponentParameters in = q;
+    in.minPowerW = clampReal(q.minPowerW, 0, kMaxPowerW);
+    in.maxPowerW = clampReal(q.maxPowerW, 0, kMaxPowerW);
+    in.junctionCaseCPerW = clampReal(q.junctionCaseCPerW, 0, kMaxResistanceCPerW);
+    in.caseAirCPerW = clampReal(q.caseAirCPerW, 0, kMaxResistanceCPerW);
+    in.dutyCyclePercent = std::clamp(q.dutyCyclePercent, 0, static_cast<std::int32_t>(kMaxPercent));
+    in.fanSpeed = clampReal(q.fanSpeed, 0, kMaxFanSpeed);
+    in.heatsinkCPerW = clampReal(q.heatsinkCPerW, 0, kMaxResistanceCPerW);
+    in.interfaceCPerW = clampReal(q.interfaceCPerW, 0, kMaxResistanceCPerW);
+    return in;
+}
+
+// Two thermal resistances side by side; two perfect paths (0 °C/W) give a perfect path.
+double parallel(double a, double b) {
+    return a + b > 0 ? a * b / (a + b) : 0;
+}
 
 // What a pass needs from the parameters, fixed once per analysis.
 struct Preparation {
@@ -39,6 +77,7 @@ struct Preparation {
     double ambientC = 0;
     double ambientK = 0;
     double sheetConductance = 0;  // kt, W/K
+    double emissivity = 0;
     double d = 1;
     double alpha = 0, beta = 0, gamma = 0;
     std::int32_t direction = 0;  // 0 none, 1 ... 4
@@ -57,24 +96,24 @@ Rect64 frameOf(const ComponentSlot& c) {
 
 // Length for natural convection: from the board's bottom edge, on a horizontal board from the
 // nearest edge.
-std::int64_t naturalLength(const EngineState& s, const Preparation& p, const Rect64& r) {
-    const std::int64_t fromBottom = r.bottom - s.boardBottom;
+std::int64_t naturalLength(const ThermalEngine& s, const Preparation& p, const Rect64& r) {
+    const std::int64_t fromBottom = r.bottom - s.board.bottom;
     if (p.vertical) return fromBottom;
-    return std::min({fromBottom, static_cast<std::int64_t>(s.boardTop) - r.top,
-                     r.left - s.boardLeft, static_cast<std::int64_t>(s.boardRight) - r.right});
+    return std::min({fromBottom, static_cast<std::int64_t>(s.board.top) - r.top,
+                     r.left - s.board.left, static_cast<std::int64_t>(s.board.right) - r.right});
 }
 
 // Run length of the forced air: from the board edge it enters at, plus the fan's distance.
-std::int64_t runLength(const EngineState& s, const Preparation& p, const Rect64& r) {
+std::int64_t runLength(const ThermalEngine& s, const Preparation& p, const Rect64& r) {
     switch (p.direction) {
         case 1:
-            return r.left - s.boardLeft + p.fanUnits;
+            return r.left - s.board.left + p.fanUnits;
         case 2:
-            return s.boardRight - r.right + p.fanUnits;
+            return s.board.right - r.right + p.fanUnits;
         case 3:
-            return r.bottom - s.boardBottom + p.fanUnits;
+            return r.bottom - s.board.bottom + p.fanUnits;
         case 4:
-            return s.boardTop - r.top + p.fanUnits;
+            return s.board.top - r.top + p.fanUnits;
         default:
             return 0;
     }
@@ -82,20 +121,20 @@ std::int64_t runLength(const EngineState& s, const Preparation& p, const Rect64&
 
 // How much faster than on open board a place cools: lower near the board's bottom edge and the
 // fan's edge, higher near the outline.
-double coolingFactor(const EngineState& s, const std::uint8_t* mask, const Preparation& p,
+double coolingFactor(const ThermalEngine& s, const std::uint8_t* mask, const Preparation& p,
                      const Rect64& r) {
-    const std::int64_t step = s.rasterStep;
+    const std::int64_t step = s.raster.step;
     const std::int64_t cx = (r.left + r.right) / 2, cy = (r.bottom + r.top) / 2;
-    const std::int64_t column = (cx - s.boardLeft) / step, row = (cy - s.boardBottom) / step;
+    const std::int64_t column = (cx - s.board.left) / step, row = (cy - s.board.bottom) / step;
     // A place off the raster lies off the board: layer 0.
     std::int64_t layer = 0;
-    if (column >= 0 && column < s.rasterColumns && row >= 0 && row < s.rasterRows)
-        layer = mask[row * s.rasterColumns + column];
+    if (column >= 0 && column < s.raster.columns && row >= 0 && row < s.raster.rows)
+        layer = mask[row * s.raster.columns + column];
     double f =
         1.5 - p.gamma * static_cast<double>(std::max<std::int64_t>(naturalLength(s, p, r), 10));
     if (p.direction != 0 && p.airVelocity != 0)
         f += p.alpha - p.beta * static_cast<double>(std::max<std::int64_t>(runLength(s, p, r), 10));
-    const std::int64_t l = std::min(s.boardWidth, s.boardHeight) / 3;
+    const std::int64_t l = std::min(s.board.width, s.board.height) / 3;
     const std::int64_t depth = layer * step;
     if (depth < l) f *= 2 - static_cast<double>(depth) / static_cast<double>(l);
     return f;
@@ -113,19 +152,20 @@ std::int64_t intervalDistance(std::int64_t v, std::int64_t from, std::int64_t to
     return 0;
 }
 
-Preparation prepare(const EngineState& s) {
+Preparation prepare(const ThermalEngine& s) {
     Preparation p;
-    p.airVelocity = s.airVelocityMPerS;
-    p.ambientC = s.ambientC;
-    p.ambientK = s.ambientC + kKelvinOffset;
-    p.vertical = s.orientation != 0;
+    p.airVelocity = clampReal(s.cooling.airVelocityMPerS, 0, kMaxAirVelocityMPerS);
+    p.ambientC = clampReal(s.ambientC, -kMaxAmbientC, kMaxAmbientC);
+    p.ambientK = p.ambientC + kKelvinOffset;
+    p.emissivity = clampReal(s.boardProperties.emissivity, 0, 1);
+    p.vertical = s.boardProperties.orientation != 0;
     // Directions beyond 4 are not a side of the board: no forced air.
-    p.direction = s.coolingDirection >= 1 && s.coolingDirection <= 4 ? s.coolingDirection : 0;
-    p.fanUnits = static_cast<std::int64_t>(s.fanDistanceMm) * kUnitsPerMm;
+    p.direction = s.cooling.direction >= 1 && s.cooling.direction <= 4 ? s.cooling.direction : 0;
+    p.fanUnits = static_cast<std::int64_t>(s.cooling.fanDistanceMm) * units::kUnitsPerMillimetre;
     const std::int64_t paddedWidth =
-        static_cast<std::int64_t>(s.rasterEndX) - s.rasterOriginX + 2540;
+        static_cast<std::int64_t>(s.raster.endX) - s.raster.originX + 2540;
     const std::int64_t paddedHeight =
-        static_cast<std::int64_t>(s.rasterEndY) - s.rasterOriginY + 2540;
+        static_cast<std::int64_t>(s.raster.endY) - s.raster.originY + 2540;
     const std::int64_t naturalSpan =
         p.vertical ? paddedHeight : std::min(paddedWidth, paddedHeight);
     const std::int64_t forcedSpan =
@@ -141,8 +181,11 @@ Preparation prepare(const EngineState& s) {
     p.beta = 0.5 * p.d / forcedHalf;
     p.gamma = 0.25 / naturalHalf;
     p.sheetConductance =
-        (s.copperFractionPercent * 0.01 * s.copperThicknessMm * kCopperConductivity +
-         s.insulatorConductivityWPerMK * s.boardThicknessMm) *
+        (clampReal(s.boardProperties.copperFractionPercent, 0, kMaxPercent) * 0.01 *
+             clampReal(s.boardProperties.copperThicknessMm, 0, kMaxThicknessMm) *
+             kCopperConductivity +
+         clampReal(s.boardProperties.insulatorConductivityWPerMK, 0, kMaxConductivityWPerMK) *
+             clampReal(s.boardProperties.boardThicknessMm, 0, kMaxThicknessMm)) *
         0.001;
     return p;
 }
@@ -156,7 +199,7 @@ void sourceGeometry(ComponentSlot& c) {
                      std::numeric_limits<std::int32_t>::max());
     if (r0 < kMinRadiusUnits) r0 = kMinRadiusUnits;
     c.radiusUnits = static_cast<std::int32_t>(r0);
-    c.radiusM = static_cast<double>(r0) * 1e-8;
+    c.radiusM = static_cast<double>(r0) * units::kMetresPerUnit;
     const std::int64_t g = std::min(w / 2, h / 2);
     c.spineLeft = static_cast<std::int32_t>(c.frameLeft + g);
     c.spineBottom = static_cast<std::int32_t>(c.frameBottom + g);
@@ -170,26 +213,25 @@ struct SourcePhysics {
 };
 
 // The source's own path, its ring step and the share of heat each ring passes outward.
-SourcePhysics sourcePhysics(const EngineState& s, const Preparation& p, const ComponentSlot& c,
-                            RingRatios& ratio) {
-    const ComponentParameters& q = c.parameters;
+SourcePhysics sourcePhysics(const ThermalEngine& s, const Preparation& p, const ComponentSlot& c,
+                            const ComponentParameters& q, RingRatios& ratio) {
     double r = q.caseAirCPerW;
     double k = 1;
     if (q.fanOn && q.fanSpeed > 0) k = 1.98 * std::pow(q.fanSpeed, 0.25);
     if (q.heatsinkOn) {
         if (q.interfaceOn) {
-            const double t =
-                q.interfaceCPerW * q.caseAirCPerW / (q.interfaceCPerW + q.caseAirCPerW);
-            r = t * q.heatsinkCPerW / (t + q.heatsinkCPerW);
+            const double t = parallel(q.interfaceCPerW, q.caseAirCPerW);
+            r = parallel(t, q.heatsinkCPerW);
         } else {
-            r = q.heatsinkCPerW * q.caseAirCPerW / (q.heatsinkCPerW + q.caseAirCPerW);
+            r = parallel(q.heatsinkCPerW, q.caseAirCPerW);
         }
     }
     r /= k;
 
     const Rect64 frame = frameOf(c);
     const double length =
-        static_cast<double>(std::max<std::int64_t>(naturalLength(s, p, frame), 10)) * 1e-8;
+        static_cast<double>(std::max<std::int64_t>(naturalLength(s, p, frame), 10)) *
+        units::kMetresPerUnit;
     const double caseK = c.caseOldC + kKelvinOffset;
     const double viscosity = std::max((1.57 + 0.0103 * (caseK - 300)) * 1e-5, 1.92e-6);
     const double airConductivity = 0.0261 + 7e-5 * (caseK - 300);
@@ -201,8 +243,8 @@ SourcePhysics sourcePhysics(const EngineState& s, const Preparation& p, const Co
     const double natural = nusselt * airConductivity / length;
     double forced = 0;
     if (p.direction != 0) {
-        const double run =
-            static_cast<double>(std::max<std::int64_t>(runLength(s, p, frame), 10)) * 1e-8;
+        const double run = static_cast<double>(std::max<std::int64_t>(runLength(s, p, frame), 10)) *
+                           units::kMetresPerUnit;
         forced = 0.332 * airConductivity / run * std::sqrt(p.airVelocity * run / viscosity) *
                  std::pow(kPrandtlAir, 1.0 / 3.0);
     }
@@ -211,13 +253,20 @@ SourcePhysics sourcePhysics(const EngineState& s, const Preparation& p, const Co
     if (p.direction == 4 && p.vertical) forcedCubed = -forcedCubed;
     const double convection =
         std::pow(std::fabs(natural * natural * natural + forcedCubed), 1.0 / 3.0);
-    const double radiation = s.emissivity * kRadiationConstant *
+    const double radiation = p.emissivity * kRadiationConstant *
                              (caseK * caseK + p.ambientK * p.ambientK) * (caseK + p.ambientK);
     const double h = convection + radiation;
     const double kt = p.sheetConductance;
     const double dr = 0.05 * std::sqrt(kt / (2 * h));
     SourcePhysics out;
-    out.ringUnits = dr * 1e8;
+    if (!(h > 0) || !std::isfinite(h)) {
+        // Neither air nor radiation takes heat from the board (its case is at the ambient
+        // temperature, with no forced air and no emissivity): nothing spreads.
+        ratio.fill(0);
+        out.totalResistance = r;
+        return out;
+    }
+    out.ringUnits = dr * units::kUnitsPerMetre;
 
     if (kt < 1e-6) {
         // A board that does not conduct spreads nothing: the whole rise stays at the source.
@@ -245,10 +294,14 @@ double powerW(const ComponentParameters& q) {
     return q.minPowerW + (q.maxPowerW - q.minPowerW) * q.dutyCyclePercent * 0.01;
 }
 
-void spreadProfile(const ComponentSlot& c, double totalResistance, RingRatios& ratio,
-                   Profile& profile) {
+// A source without power contributes nothing, whatever its paths.
+void spreadProfile(double power, double totalResistance, RingRatios& ratio, Profile& profile) {
     ratio[0] = 1;
-    double t = powerW(c.parameters) * totalResistance;
+    if (!(power > 0)) {
+        profile.fill(0);
+        return;
+    }
+    double t = power * totalResistance;
     for (std::size_t i = 0; i < kProfileLength; ++i) {
         t *= ratio[i];
         profile[i] = toFiftieths(t);
@@ -263,7 +316,7 @@ struct RasterRise {
     std::int64_t xFrom = 0, xTo = 0, yFrom = 0, yTo = 0;
 };
 
-RasterRise rasterRise(const EngineState& s, const Preparation& p, const ComponentSlot& c,
+RasterRise rasterRise(const ThermalEngine& s, const Preparation& p, const ComponentSlot& c,
                       const Profile& profile, double ringUnits) {
     RasterRise rise;
     rise.profile = profile;
@@ -272,7 +325,7 @@ RasterRise rasterRise(const EngineState& s, const Preparation& p, const Componen
     rise.spineBottom = c.spineBottom;
     rise.spineRight = c.spineRight;
     rise.spineTop = c.spineTop;
-    const std::int64_t step = s.rasterStep;
+    const std::int64_t step = s.raster.step;
     const std::int64_t cx = (static_cast<std::int64_t>(c.frameLeft) + c.frameRight) / 2;
     const std::int64_t cy = (static_cast<std::int64_t>(c.frameBottom) + c.frameTop) / 2;
     const double span = static_cast<double>(p.reachRings) * ringUnits;
@@ -282,29 +335,29 @@ RasterRise rasterRise(const EngineState& s, const Preparation& p, const Componen
         if (v < origin) return origin;
         return origin + step * ((v - origin) / step);
     };
-    rise.xFrom = snap(static_cast<double>(cx) - span, s.rasterOriginX);
+    rise.xFrom = snap(static_cast<double>(cx) - span, s.raster.originX);
     rise.xTo = std::min<std::int64_t>(truncClamped(static_cast<double>(cx) + span, -kFar, kFar),
-                                      s.rasterEndX);
-    rise.yFrom = snap(static_cast<double>(cy) - span, s.rasterOriginY);
+                                      s.raster.endX);
+    rise.yFrom = snap(static_cast<double>(cy) - span, s.raster.originY);
     rise.yTo = std::min<std::int64_t>(truncClamped(static_cast<double>(cy) + span, -kFar, kFar),
-                                      s.rasterEndY);
+                                      s.raster.endY);
     return rise;
 }
 
 // Adds one source's rise to the raster rows firstRow ... lastRow - 1.
-void addRise(const EngineState& s, const RasterRise& rise, const std::vector<double>& cooling,
+void addRise(const ThermalEngine& s, const RasterRise& rise, const std::vector<double>& cooling,
              std::int32_t* grid, std::int64_t firstRow, std::int64_t endRow) {
     if (!(rise.ringUnits > 0) || rise.yTo < rise.yFrom || rise.xTo < rise.xFrom) return;
-    const std::int64_t step = s.rasterStep;
-    const std::int64_t columns = s.rasterColumns;
-    const std::int64_t column0 = (rise.xFrom - s.rasterOriginX) / step;
+    const std::int64_t step = s.raster.step;
+    const std::int64_t columns = s.raster.columns;
+    const std::int64_t column0 = (rise.xFrom - s.raster.originX) / step;
     if (column0 < 0 || column0 >= columns) return;
-    const std::int64_t row0 = (rise.yFrom - s.rasterOriginY) / step;
+    const std::int64_t row0 = (rise.yFrom - s.raster.originY) / step;
     const std::int64_t rowCount = (rise.yTo - rise.yFrom) / step + 1;
     const std::int64_t columnCount = (rise.xTo - rise.xFrom) / step + 1;
     const std::int64_t from = std::max(row0, firstRow);
     const std::int64_t to =
-        std::min({row0 + rowCount, endRow, static_cast<std::int64_t>(s.rasterRows)});
+        std::min({row0 + rowCount, endRow, static_cast<std::int64_t>(s.raster.rows)});
     for (std::int64_t row = from; row < to; ++row) {
         if (row < 0) continue;
         const std::int64_t y = rise.yFrom + (row - row0) * step;
@@ -323,14 +376,15 @@ void addRise(const EngineState& s, const RasterRise& rise, const std::vector<dou
     }
 }
 
-std::int32_t workerCount(const EngineState& s) {
+std::int32_t workerCount(const ThermalEngine& s) {
     std::int32_t n = s.workerThreads;
     if (n <= 0) n = static_cast<std::int32_t>(std::thread::hardware_concurrency());
     return std::clamp(n, 1, 16);
 }
 
 // Runs work(firstRow, endRow) over bands of rows, one band per worker. Each band's result depends
-// only on its own rows, so the result does not depend on the number of workers.
+// only on its own rows, so the result does not depend on the number of workers, nor on which
+// thread does a band.
 template <class Work>
 void forRowBands(std::int32_t workers, std::int64_t rows, std::int64_t cellsPerRow, Work work) {
     constexpr std::int64_t kCellsWorthAThread = 20000;
@@ -340,20 +394,16 @@ void forRowBands(std::int32_t workers, std::int64_t rows, std::int64_t cellsPerR
         work(std::int64_t{0}, rows);
         return;
     }
-    std::vector<std::thread> threads;
-    threads.reserve(static_cast<std::size_t>(bands - 1));
-    for (std::int64_t b = 1; b < bands; ++b)
-        threads.emplace_back(work, rows * b / bands, rows * (b + 1) / bands);
-    work(std::int64_t{0}, rows / bands);
-    for (std::thread& t : threads) t.join();
+    forEachTask(bands, bands,
+                [&](std::int64_t b) { work(rows * b / bands, rows * (b + 1) / bands); });
 }
 
 // Five passes of (up + down + left + right + 2 × centre) / 6 over the interior cells, alternating
 // between the raster and a copy; the border rows and columns keep their values.
-void smooth(EngineState& s, std::int32_t workers) {
-    const std::int64_t rows = s.rasterRows, columns = s.rasterColumns;
+void smooth(ThermalEngine& s, std::int32_t workers) {
+    const std::int64_t rows = s.raster.rows, columns = s.raster.columns;
     if (rows < 10 || columns < 10) return;
-    std::int32_t* grid = temperatureGrid(s);
+    std::int32_t* grid = rasterValues(s);
     std::vector<std::int32_t> copy;
     try {
         copy.assign(grid, grid + rows * columns);
@@ -377,19 +427,6 @@ void smooth(EngineState& s, std::int32_t workers) {
 }
 
 }  // namespace
-
-std::int32_t toFiftieths(double temperatureC) {
-    const double v = std::floor(temperatureC * 50 + 0.5);
-    if (!(v >= -kMaxFiftieths)) return -kMaxFiftieths;
-    if (v > kMaxFiftieths) return kMaxFiftieths;
-    return static_cast<std::int32_t>(v);
-}
-
-std::int64_t truncClamped(double value, std::int64_t lo, std::int64_t hi) {
-    if (!(value >= static_cast<double>(lo))) return lo;
-    if (value >= static_cast<double>(hi)) return hi;
-    return std::max(lo, std::min(hi, static_cast<std::int64_t>(value)));
-}
 
 double packageRadiusFactor(std::int32_t packageType) {
     switch (packageType) {
@@ -453,21 +490,21 @@ double packageRadiusFactor(std::int32_t packageType) {
     }
 }
 
-std::int64_t reachRings(const EngineState& s) {
+std::int64_t reachRings(const ThermalEngine& s) {
     return prepare(s).reachRings;
 }
 
-std::int32_t analyseBoard(EngineState& s) {
+std::int32_t analyseBoard(ThermalEngine& s) {
     if (!rasterReady(s)) return 1;
     const Preparation p = prepare(s);
     const std::int32_t count = usableSlots(s);
     ComponentSlot* slots = componentSlots(s);
-    std::int32_t* grid = temperatureGrid(s);
+    std::int32_t* grid = rasterValues(s);
     const std::uint8_t* mask = boardMask(s);
-    const std::int64_t rows = s.rasterRows, columns = s.rasterColumns;
+    const std::int64_t rows = s.raster.rows, columns = s.raster.columns;
     const std::int32_t workers = workerCount(s);
 
-    std::memset(grid, 0, s.temperatureGrid.bytes);
+    std::memset(grid, 0, s.raster.values.bytes);
     for (std::int32_t i = 1; i <= count; ++i) {
         slots[i].caseNewC = 0;
         slots[i].caseOldC = p.ambientC + 20;
@@ -479,6 +516,9 @@ std::int32_t analyseBoard(EngineState& s) {
         componentCooling[static_cast<std::size_t>(i)] =
             coolingFactor(s, mask, p, frameOf(slots[i]));
     std::vector<double> cellCooling(static_cast<std::size_t>(rows * columns));
+    std::vector<ComponentParameters> inputs(static_cast<std::size_t>(count) + 1);
+    for (std::int32_t i = 1; i <= count; ++i)
+        inputs[static_cast<std::size_t>(i)] = physicalInputs(slots[i].parameters);
 
     RingRatios ratio{};
     Profile profile{};
@@ -488,8 +528,9 @@ std::int32_t analyseBoard(EngineState& s) {
         for (std::int32_t source = 1; source <= count; ++source) {
             ComponentSlot& c = slots[source];
             sourceGeometry(c);
-            const SourcePhysics physics = sourcePhysics(s, p, c, ratio);
-            spreadProfile(c, physics.totalResistance, ratio, profile);
+            const ComponentParameters& q = inputs[static_cast<std::size_t>(source)];
+            const SourcePhysics physics = sourcePhysics(s, p, c, q, ratio);
+            spreadProfile(powerW(q), physics.totalResistance, ratio, profile);
             if (physics.ringUnits > 0) {
                 for (std::int32_t j = 1; j <= count; ++j) {
                     ComponentSlot& target = slots[j];
@@ -504,7 +545,8 @@ std::int32_t analyseBoard(EngineState& s) {
                                          physics.ringUnits;
                     const std::int64_t n = truncClamped(reach, 0, kComponentReachRings);
                     if (n < kComponentReachRings)
-                        target.caseNewC += profile[static_cast<std::size_t>(n)] / 50;
+                        target.caseNewC +=
+                            profile[static_cast<std::size_t>(n)] / kFiftiethsPerDegree;
                 }
             }
             if (!converging) rises.push_back(rasterRise(s, p, c, profile, physics.ringUnits));
@@ -529,8 +571,8 @@ std::int32_t analyseBoard(EngineState& s) {
             forRowBands(workers, rows, columns, [&](std::int64_t first, std::int64_t end) {
                 for (std::int64_t row = first; row < end; ++row)
                     for (std::int64_t column = 0; column < columns; ++column) {
-                        const std::int64_t x = s.rasterOriginX + column * s.rasterStep;
-                        const std::int64_t y = s.rasterOriginY + row * s.rasterStep;
+                        const std::int64_t x = s.raster.originX + column * s.raster.step;
+                        const std::int64_t y = s.raster.originY + row * s.raster.step;
                         cellCooling[static_cast<std::size_t>(row * columns + column)] =
                             coolingFactor(s, mask, p, {x, y, x, y});
                     }
@@ -542,10 +584,10 @@ std::int32_t analyseBoard(EngineState& s) {
     s.rasterCellUpdates = 0;
     for (const RasterRise& rise : rises) {
         if (!(rise.ringUnits > 0) || rise.yTo < rise.yFrom || rise.xTo < rise.xFrom) continue;
-        const std::int64_t column0 = (rise.xFrom - s.rasterOriginX) / s.rasterStep;
+        const std::int64_t column0 = (rise.xFrom - s.raster.originX) / s.raster.step;
         if (column0 < 0 || column0 >= columns) continue;
-        s.rasterCellUpdates += ((rise.yTo - rise.yFrom) / s.rasterStep + 1) *
-                               ((rise.xTo - rise.xFrom) / s.rasterStep + 1);
+        s.rasterCellUpdates += ((rise.yTo - rise.yFrom) / s.raster.step + 1) *
+                               ((rise.xTo - rise.xFrom) / s.raster.step + 1);
     }
     forRowBands(workers, rows, columns * static_cast<std::int64_t>(rises.size()),
                 [&](std::int64_t first, std::int64_t end) {
@@ -554,30 +596,31 @@ std::int32_t analyseBoard(EngineState& s) {
                 });
 
     // Finishing.
-    const std::int64_t ambient =
-        truncClamped(std::floor(p.ambientC * 50 + 0.5), -2 * kMaxFiftieths, 2 * kMaxFiftieths);
+    const std::int64_t ambient = truncClamped(std::floor(p.ambientC * kFiftiethsPerDegree + 0.5),
+                                              -2 * kMaxFiftieths, 2 * kMaxFiftieths);
     for (std::int64_t i = 0; i < rows * columns; ++i)
         grid[i] = static_cast<std::int32_t>(
             std::clamp<std::int64_t>(grid[i] + ambient, -kMaxFiftieths, kMaxFiftieths));
-    s.boardMinFiftieths = kMaxFiftieths;
-    s.boardMaxFiftieths = -kMaxFiftieths;
-    s.componentMinFiftieths = kMaxFiftieths;
-    s.componentMaxFiftieths = -kMaxFiftieths;
+    s.results.boardMin = kMaxFiftieths;
+    s.results.boardMax = -kMaxFiftieths;
+    s.results.componentMin = kMaxFiftieths;
+    s.results.componentMax = -kMaxFiftieths;
     for (std::int32_t i = 1; i <= count; ++i) {
         ComponentSlot& c = slots[i];
         const std::int32_t caseValue = toFiftieths(c.caseNewC);
-        c.junctionC = c.caseNewC + powerW(c.parameters) * c.parameters.junctionCaseCPerW;
+        const ComponentParameters& q = inputs[static_cast<std::size_t>(i)];
+        c.junctionC = c.caseNewC + powerW(q) * q.junctionCaseCPerW;
         const std::int32_t junctionValue = toFiftieths(c.junctionC);
-        s.componentMinFiftieths = std::min({s.componentMinFiftieths, caseValue, junctionValue});
-        s.componentMaxFiftieths = std::max({s.componentMaxFiftieths, caseValue, junctionValue});
+        s.results.componentMin = std::min({s.results.componentMin, caseValue, junctionValue});
+        s.results.componentMax = std::max({s.results.componentMax, caseValue, junctionValue});
     }
     for (std::int64_t i = 0; i < rows * columns; ++i) {
-        s.boardMinFiftieths = std::min(s.boardMinFiftieths, grid[i]);
-        s.boardMaxFiftieths = std::max(s.boardMaxFiftieths, grid[i]);
+        s.results.boardMin = std::min(s.results.boardMin, grid[i]);
+        s.results.boardMax = std::max(s.results.boardMax, grid[i]);
     }
     smooth(s, workers);
-    s.overallMinFiftieths = std::min(s.componentMinFiftieths, s.boardMinFiftieths);
-    s.overallMaxFiftieths = std::max(s.componentMaxFiftieths, s.boardMaxFiftieths);
+    s.results.overallMin = std::min(s.results.componentMin, s.results.boardMin);
+    s.results.overallMax = std::max(s.results.componentMax, s.results.boardMax);
     return 1;
 }
 

@@ -7,9 +7,9 @@
 #include <fstream>
 #include <string>
 
-#include "engine_state.h"
 #include "qor/platform/profile.h"
 #include "qorthm32.h"
+#include "thermal_engine.h"
 
 namespace fs = std::filesystem;
 
@@ -79,8 +79,7 @@ int main(int argc, char** argv) {
     if (!qor::profile::writeString(profileFile.string(), "Qor32", "JobDir", sourceFolder))
         return fail("cannot write " + profileFile.string());
 
-    auto& state = qor::thm::engine();
-    qor::thm::setProfileFile(state, profileFile.c_str());
+    qor::engine::setProfileFile(qor::thm::engine(), profileFile.c_str());
     for (int i = 4; i < argc; ++i) {
         const int devices = compileOne(argv[i], folder);
         if (devices < 0) return 1;

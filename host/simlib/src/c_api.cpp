@@ -6,6 +6,7 @@
 #include <new>
 
 #include "library.h"
+#include "qor/platform/c_boundary.h"
 #include "qor/simlib/simlib.h"
 #include "spice_export.h"
 #include "units.h"
@@ -96,14 +97,7 @@ using qor::simlib::Point2;
 using qor::simlib::SourceDef;
 using qor::simlib::SourceKind;
 
-template <typename Result, typename Body>
-Result guarded(Result failure, Body body) noexcept {
-    try {
-        return body();
-    } catch (...) {
-        return failure;
-    }
-}
+using qor::platform::cBoundary;
 
 Circuit* circuitFor(int32_t handle) {
     CircuitRecord* r = Library::instance().find(handle);
@@ -127,7 +121,7 @@ bool passive(double r, double l, double c) {
 }
 
 int32_t addSource(int32_t circuit, const SourceDef& def) {
-    return guarded<int32_t>(0, [&] {
+    return cBoundary<int32_t>(0, [&] {
         Circuit* c = circuitFor(circuit);
         if (c == nullptr || !passive(def.rOutOhm, def.lOutH, def.cOutF)) return 0;
         return c->addSource(def);
@@ -144,7 +138,7 @@ extern "C" {
 
 int32_t SIM_Set_Board_Parametrs(double relPermittivity, double resistivityOhmM,
                                 double copperThicknessM, double boardThicknessM) {
-    return guarded<int32_t>(0, [&] {
+    return cBoundary<int32_t>(0, [&] {
         const qor::simlib::BoardParameters b{relPermittivity, resistivityOhmM, copperThicknessM,
                                              boardThicknessM};
         if (!b.valid()) return 0;
@@ -154,7 +148,7 @@ int32_t SIM_Set_Board_Parametrs(double relPermittivity, double resistivityOhmM,
 }
 
 int32_t SIM_Set_Board_Size(double x1, double y1, double x2, double y2) {
-    return guarded<int32_t>(0, [&] {
+    return cBoundary<int32_t>(0, [&] {
         if (!allFinite({x1, y1, x2, y2})) return 0;
         const Point2 a = at(std::min(x1, x2), std::min(y1, y2));
         const Point2 b = at(std::max(x1, x2), std::max(y1, y2));
@@ -164,12 +158,12 @@ int32_t SIM_Set_Board_Size(double x1, double y1, double x2, double y2) {
 }
 
 int32_t SIM_Create_Super_Node(void) {
-    return guarded<int32_t>(0, [] { return Library::instance().create(); });
+    return cBoundary<int32_t>(0, [] { return Library::instance().create(); });
 }
 
 int32_t SIM_Add_Line_Seg(int32_t circuit, double x1, double y1, double x2, double y2, double width,
                          double z) {
-    return guarded<int32_t>(0, [&] {
+    return cBoundary<int32_t>(0, [&] {
         Circuit* c = circuitFor(circuit);
         if (c == nullptr || !allFinite({width, z})) return 0;
         return c->addLine(at(x1, y1), at(x2, y2), qor::simlib::kernelToMetres(width),
@@ -181,7 +175,7 @@ int32_t SIM_Add_Line_Seg(int32_t circuit, double x1, double y1, double x2, doubl
 
 int32_t SIM_Add_Arc_Seg(int32_t circuit, double x1, double y1, double x2, double y2,
                         int32_t startAngleDeg, int32_t sweepDeg, double width, double z) {
-    return guarded<int32_t>(0, [&] {
+    return cBoundary<int32_t>(0, [&] {
         Circuit* c = circuitFor(circuit);
         if (c == nullptr || !allFinite({width, z})) return 0;
         return c->addArc(at(x1, y1), at(x2, y2), startAngleDeg, sweepDeg,
@@ -265,7 +259,7 @@ int32_t SIM_Add_Gnd(int32_t circuit, double x, double y) {
 
 int32_t SIM_Add_Input_Node(int32_t circuit, double x, double y, double rIn, double lIn,
                            double cIn) {
-    return guarded<int32_t>(0, [&] {
+    return cBoundary<int32_t>(0, [&] {
         Circuit* c = circuitFor(circuit);
         if (c == nullptr || !allFinite({x, y}) || !passive(rIn, lIn, cIn)) return 0;
         return c->addInput({at(x, y), 0, rIn, lIn, cIn});
@@ -273,7 +267,7 @@ int32_t SIM_Add_Input_Node(int32_t circuit, double x, double y, double rIn, doub
 }
 
 int32_t SIM_Add_View(int32_t circuit, double x, double y) {
-    return guarded<int32_t>(0, [&] {
+    return cBoundary<int32_t>(0, [&] {
         Circuit* c = circuitFor(circuit);
         if (c == nullptr || !allFinite({x, y})) return 0;
         return c->addViewAt(at(x, y));
@@ -281,69 +275,69 @@ int32_t SIM_Add_View(int32_t circuit, double x, double y) {
 }
 
 int32_t SIM_Add_View_Voltage(int32_t circuit, int32_t source) {
-    return guarded<int32_t>(0, [&] {
+    return cBoundary<int32_t>(0, [&] {
         Circuit* c = circuitFor(circuit);
         return c == nullptr ? 0 : c->addViewOfSource(source);
     });
 }
 
 int32_t SIM_Add_Polygon(int32_t circuit, double z) {
-    return guarded<int32_t>(0, [&] {
+    return cBoundary<int32_t>(0, [&] {
         Circuit* c = circuitFor(circuit);
         return c == nullptr ? 0 : c->addPolygon(qor::simlib::thousandthsInchToMetres(z));
     });
 }
 
 int32_t SIM_Add_Point_To_Polygon(int32_t circuit, int32_t polygon, double x, double y) {
-    return guarded<int32_t>(0, [&] {
+    return cBoundary<int32_t>(0, [&] {
         Circuit* c = circuitFor(circuit);
         return c != nullptr && c->addPolygonPoint(polygon, at(x, y)) ? 1 : 0;
     });
 }
 
 int32_t SIM_Add_Point_Link_Polygon(int32_t circuit, int32_t polygon, double x, double y) {
-    return guarded<int32_t>(0, [&] {
+    return cBoundary<int32_t>(0, [&] {
         Circuit* c = circuitFor(circuit);
         return c != nullptr && c->addPolygonLink(polygon, at(x, y)) ? 1 : 0;
     });
 }
 
 int32_t SIM_Build_Equivalent(int32_t circuit) {
-    return guarded<int32_t>(0, [&] { return Library::instance().build(circuit) ? 1 : 0; });
+    return cBoundary<int32_t>(0, [&] { return Library::instance().build(circuit) ? 1 : 0; });
 }
 
 int32_t SIM_Delete_Super_Node(int32_t circuit) {
-    return guarded<int32_t>(0, [&] { return Library::instance().remove(circuit) ? 1 : 0; });
+    return cBoundary<int32_t>(0, [&] { return Library::instance().remove(circuit) ? 1 : 0; });
 }
 
 int32_t SIM_Calc_Set_Time_Step(int32_t circuit, double stepS) {
-    return guarded<int32_t>(
+    return cBoundary<int32_t>(
         0, [&] { return Library::instance().setTimeStep(circuit, stepS) ? 1 : 0; });
 }
 
 int32_t SIM_Calc_Init(int32_t circuit) {
-    return guarded<int32_t>(0, [&] {
+    return cBoundary<int32_t>(0, [&] {
         CircuitRecord* r = Library::instance().find(circuit);
         return r != nullptr && r->built() && r->engine->init() ? 1 : 0;
     });
 }
 
 int32_t SIM_Set_Voltage_Source(int32_t circuit, int32_t source, double voltage) {
-    return guarded<int32_t>(0, [&] {
+    return cBoundary<int32_t>(0, [&] {
         CircuitRecord* r = Library::instance().find(circuit);
         return r != nullptr && r->built() && r->engine->setPwlVoltage(source - 1, voltage) ? 1 : 0;
     });
 }
 
 int32_t SIM_Calc_Sim_Step(int32_t circuit) {
-    return guarded<int32_t>(0, [&] {
+    return cBoundary<int32_t>(0, [&] {
         CircuitRecord* r = Library::instance().find(circuit);
         return r != nullptr && r->built() && r->engine->step() ? 1 : 0;
     });
 }
 
 double SIM_Get_View(int32_t circuit, int32_t view, int32_t quantity) {
-    return guarded<double>(0.0, [&] {
+    return cBoundary<double>(0.0, [&] {
         CircuitRecord* r = Library::instance().find(circuit);
         if (r == nullptr || !r->built() || quantity != 1) return 0.0;
         const auto& views = r->network->viewNode;
@@ -353,7 +347,7 @@ double SIM_Get_View(int32_t circuit, int32_t view, int32_t quantity) {
 }
 
 int32_t SIM_Export_Netlist(int32_t circuit, const char* path) {
-    return guarded<int32_t>(0, [&] {
+    return cBoundary<int32_t>(0, [&] {
         CircuitRecord* r = Library::instance().find(circuit);
         if (r == nullptr || !r->built() || path == nullptr || *path == '\0') return 0;
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -367,7 +361,7 @@ int32_t SIM_Export_Netlist(int32_t circuit, const char* path) {
 }
 
 int32_t Field_Size(int32_t circuit, double cellM) {
-    return guarded<int32_t>(0, [&] {
+    return cBoundary<int32_t>(0, [&] {
         Library& lib = Library::instance();
         CircuitRecord* r = lib.find(circuit);
         if (r == nullptr || !r->built()) return 0;
@@ -398,7 +392,7 @@ int32_t Field_Size(int32_t circuit, double cellM) {
 }
 
 int32_t Field_Calc(void) {
-    return guarded<int32_t>(0, [] {
+    return cBoundary<int32_t>(0, [] {
         Library& lib = Library::instance();
         CircuitRecord* r = lib.find(lib.field.circuit);
         if (r == nullptr || !r->built() || !lib.field.model.sized() || !r->engine->hasSolution()) {
@@ -410,7 +404,7 @@ int32_t Field_Calc(void) {
 }
 
 double Field_Get_Value(int32_t field) {
-    return guarded<double>(0.0, [&] {
+    return cBoundary<double>(0.0, [&] {
         const Library& lib = Library::instance();
         if (!validField(field) || !lib.field.model.computed()) return 0.0;
         return lib.field.model.valueAt(lib.probeM()).get(static_cast<FieldKind>(field));
@@ -418,7 +412,7 @@ double Field_Get_Value(int32_t field) {
 }
 
 double Field_Get_Max(int32_t field, int32_t /*graphType*/) {
-    return guarded<double>(0.0, [&] {
+    return cBoundary<double>(0.0, [&] {
         const Library& lib = Library::instance();
         if (!validField(field) || !lib.field.model.computed()) return 0.0;
         return lib.field.model.maximum(static_cast<FieldKind>(field));
@@ -426,7 +420,7 @@ double Field_Get_Max(int32_t field, int32_t /*graphType*/) {
 }
 
 double Field_Get_Max_mid(int32_t field, int32_t /*graphType*/) {
-    return guarded<double>(0.0, [&] {
+    return cBoundary<double>(0.0, [&] {
         const Library& lib = Library::instance();
         if (!validField(field) || !lib.field.model.computed()) return 0.0;
         return lib.field.model.smoothedMaximum(static_cast<FieldKind>(field));
@@ -434,7 +428,7 @@ double Field_Get_Max_mid(int32_t field, int32_t /*graphType*/) {
 }
 
 int32_t Field_Delete(void) {
-    return guarded<int32_t>(0, [] {
+    return cBoundary<int32_t>(0, [] {
         Library::instance().field.model = {};
         Library::instance().field.circuit = 0;
         return 1;
@@ -442,7 +436,7 @@ int32_t Field_Delete(void) {
 }
 
 int32_t Set_Field_Zond(int32_t xPixel, int32_t yPixel) {
-    return guarded<int32_t>(0, [&] {
+    return cBoundary<int32_t>(0, [&] {
         auto& f = Library::instance().field;
         f.probeXPixel = xPixel;
         f.probeYPixel = yPixel;
@@ -452,7 +446,7 @@ int32_t Set_Field_Zond(int32_t xPixel, int32_t yPixel) {
 }
 
 int32_t Set_Field_Type(int32_t field) {
-    return guarded<int32_t>(0, [&] {
+    return cBoundary<int32_t>(0, [&] {
         if (!validField(field)) return 0;
         Library::instance().field.fieldType = field;
         return 1;
