@@ -111,6 +111,42 @@ TEST_F(KernelTest, KernelDrawingRestoresTheCallersColourAndStyle) {
     G_CloseDC();
 }
 
+// Pictures with a colour scale show the kernel's copper, outlines and vias in colours of their
+// own; the caller's colours and monochrome drawing are left alone.
+TEST_F(KernelTest, KernelColoursCanBeShownAsOthers) {
+    struct Case {
+        const char* what;
+        int32_t from, to;
+        int32_t viewFlags;
+        std::vector<std::string> expected, absent;
+    } cases[] = {
+        {"top copper", 9, 250, 0, {"G_SetColor 250\n", "G_SetColor 12\n"}, {"G_SetColor 9\n"}},
+        {"via", 8, 13, 0, {"G_SetColor 13\nG_Circle 5000000 5000000 30000 1\n"}, {}},
+        {"monochrome", 9, 250, 8, {"G_SetColor 0\n"}, {"G_SetColor 250\n"}},
+        {"given back", 9, -1, 0, {"G_SetColor 9\n"}, {"G_SetColor 250\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(G_MapKernelColor(c.from, c.to), 1);
+        Recording rec;
+        G_SetColor(3);
+        KViewRecord view = kView;
+        view.drawFlags = c.viewFlags;
+        G_OpenDC(rec.surface(), &view);
+        T_DrawAllTraceMask(1, 1);
+        V_DrawAllVias(1);
+        G_CloseDC();
+        const std::string text = rec.text();
+        for (const auto& e : c.expected) EXPECT_NE(text.find(e), std::string::npos) << e << text;
+        for (const auto& a : c.absent) EXPECT_EQ(text.find(a), std::string::npos) << a << text;
+        EXPECT_TRUE(text.find("G_SetColor 3\nG_SetStyle") != std::string::npos)
+            << "the caller's colour comes back";
+        ASSERT_EQ(G_MapKernelColor(-1, 0), 1);
+    }
+    EXPECT_EQ(G_MapKernelColor(256, 1), 0);
+    EXPECT_EQ(G_MapKernelColor(1, 256), 0);
+}
+
 TEST_F(KernelTest, DrawRecordsDrawsChosenSegmentsAndArcsWhole) {
     struct Case {
         int32_t first, count;
