@@ -1,5 +1,6 @@
 #include "demo_design.h"
 
+#include <cstdlib>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -87,7 +88,40 @@ class Packages {
     }
     static Rect box(double w, double h) { return {-mm(w / 2), -mm(h / 2), mm(w / 2), mm(h / 2)}; }
 
+    // Pads in their usual shapes; each stack keeps the size addSymbol gave it as its larger side.
     int32_t make(const std::string& name) {
+        const int32_t symbol = makePlain(name);
+        const auto& stack = b_.symbol(symbol).padStacks.front();
+        const int32_t size = stack.sizeUnits;
+        const auto part = [&](double fraction) { return static_cast<int32_t>(size * fraction); };
+        if (name == "0603" || name == "0805" || name == "1206" || name == "SOD-123" ||
+            name == "SOT-223") {
+            b_.setPadShape(symbol, 1, design::kPadRoundRect, part(0.75), size, part(0.18));
+        } else if (name == "SO-8" || name == "SO-16") {
+            b_.setPadShape(symbol, 1, design::kPadRoundRect, size, part(0.55), part(0.12));
+        } else if (name == "LQFP-48") {
+            // Pads point away from the body: the top and bottom sides turn theirs upright.
+            b_.setPadShape(symbol, 1, design::kPadRect, size, part(0.45));
+            for (const Pad& pad : b_.symbol(symbol).pads)
+                if (std::abs(pad.y) > std::abs(pad.x)) b_.setPad(symbol, pad.pin, 1, 90000);
+        } else if (name == "DIP-16" || name == "TO-220" || name == "HC-49") {
+            // Ovals across the row of pins, pin 1 square.
+            if (name == "DIP-16")
+                b_.setPadShape(symbol, 1, design::kPadOval, size, part(0.62));
+            else
+                b_.setPadShape(symbol, 1, design::kPadOval, part(0.62), size);
+            design::PadStack first = stack;
+            first.shape = design::kPadRect;
+            first.widthUnits = first.heightUnits = part(0.62);
+            first.sizeUnits = first.widthUnits;
+            b_.setPad(symbol, 1, b_.addPadStack(symbol, first));
+        } else {
+            b_.setPadShape(symbol, 1, design::kPadRound, size, size);
+        }
+        return symbol;
+    }
+
+    int32_t makePlain(const std::string& name) {
         if (name == "0603") return b_.addSymbol(name, twoPads(1.6), box(2.2, 1.1), false, mm(0.9));
         if (name == "0805") return b_.addSymbol(name, twoPads(2.0), box(2.8, 1.5), false, mm(1.2));
         if (name == "1206") return b_.addSymbol(name, twoPads(3.2), box(4.2, 1.9), false, mm(1.6));

@@ -54,6 +54,40 @@ int32_t DesignBuilder::addSymbol(std::string name, std::vector<Pad> pads, Rect b
     return d_.symbols.back().number;
 }
 
+Symbol& DesignBuilder::symbolToChange(int32_t number) {
+    for (Symbol& s : d_.symbols)
+        if (s.number == number) return s;
+    throw std::out_of_range("no symbol " + std::to_string(number));
+}
+
+void DesignBuilder::setPadShape(int32_t symbol, int32_t stack, int32_t shape, int32_t widthUnits,
+                                int32_t heightUnits, int32_t cornerUnits) {
+    for (PadStack& k : symbolToChange(symbol).padStacks) {
+        if (k.number != stack) continue;
+        k.shape = shape;
+        k.widthUnits = widthUnits, k.heightUnits = heightUnits, k.cornerUnits = cornerUnits;
+        k.sizeUnits = std::max(widthUnits, heightUnits);
+        return;
+    }
+    throw std::out_of_range("no pad stack " + std::to_string(stack));
+}
+
+int32_t DesignBuilder::addPadStack(int32_t symbol, PadStack stack) {
+    Symbol& s = symbolToChange(symbol);
+    stack.number = static_cast<int32_t>(s.padStacks.size()) + 1;
+    s.padStacks.push_back(std::move(stack));
+    return s.padStacks.back().number;
+}
+
+void DesignBuilder::setPad(int32_t symbol, int32_t pin, int32_t stack, int32_t angle) {
+    for (Pad& p : symbolToChange(symbol).pads) {
+        if (p.pin != pin) continue;
+        p.padStack = stack, p.angle = angle;
+        return;
+    }
+    throw std::out_of_range("no pin " + std::to_string(pin));
+}
+
 int32_t DesignBuilder::addDevice(std::string name, std::string package) {
     const auto number = static_cast<int32_t>(d_.devices.size()) + 1;
     d_.devices.push_back({number, std::move(name), std::move(package)});

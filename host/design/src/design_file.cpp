@@ -19,10 +19,16 @@ CREATE TABLE hierarchies (number INTEGER PRIMARY KEY, name TEXT NOT NULL);
 CREATE TABLE symbols     (number INTEGER PRIMARY KEY, name TEXT NOT NULL, mask INTEGER NOT NULL);
 CREATE TABLE pad_stacks  (symbol INTEGER NOT NULL, number INTEGER NOT NULL,
                           through_hole INTEGER NOT NULL, size INTEGER NOT NULL,
-                          drill INTEGER NOT NULL, PRIMARY KEY (symbol, number));
+                          drill INTEGER NOT NULL, shape INTEGER NOT NULL DEFAULT 0,
+                          width INTEGER NOT NULL DEFAULT 0, height INTEGER NOT NULL DEFAULT 0,
+                          corner INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (symbol, number));
+CREATE TABLE pad_outlines(symbol INTEGER NOT NULL, pad_stack INTEGER NOT NULL,
+                          ring INTEGER NOT NULL, position INTEGER NOT NULL,
+                          x INTEGER NOT NULL, y INTEGER NOT NULL,
+                          PRIMARY KEY (symbol, pad_stack, ring, position));
 CREATE TABLE pads        (symbol INTEGER NOT NULL, pin INTEGER NOT NULL, name TEXT NOT NULL,
                           x INTEGER NOT NULL, y INTEGER NOT NULL, pad_stack INTEGER NOT NULL,
-                          PRIMARY KEY (symbol, pin));
+                          angle INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (symbol, pin));
 CREATE TABLE devices     (number INTEGER PRIMARY KEY, name TEXT NOT NULL, package TEXT NOT NULL);
 CREATE TABLE components  (number INTEGER PRIMARY KEY, name TEXT NOT NULL,
                           x INTEGER NOT NULL, y INTEGER NOT NULL, angle INTEGER NOT NULL,
@@ -54,9 +60,23 @@ CREATE TABLE items       (owner INTEGER NOT NULL,  -- symbol number; 2147483647 
 CREATE TABLE records     (id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE, data BLOB NOT NULL);
 )sql";
 
-constexpr const char* kModelTables[] = {
-    "design",     "layers", "hierarchies", "symbols", "pad_stacks",   "pads", "devices",
-    "components", "nets",   "nodes",       "traces",  "trace_points", "vias", "items"};
+// From version 1: pad stacks gain their shape, pads their turn.
+constexpr const char* kUpgradeFrom1 = R"sql(
+ALTER TABLE pad_stacks ADD COLUMN shape INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE pad_stacks ADD COLUMN width INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE pad_stacks ADD COLUMN height INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE pad_stacks ADD COLUMN corner INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE pads ADD COLUMN angle INTEGER NOT NULL DEFAULT 0;
+CREATE TABLE pad_outlines(symbol INTEGER NOT NULL, pad_stack INTEGER NOT NULL,
+                          ring INTEGER NOT NULL, position INTEGER NOT NULL,
+                          x INTEGER NOT NULL, y INTEGER NOT NULL,
+                          PRIMARY KEY (symbol, pad_stack, ring, position));
+)sql";
+
+constexpr const char* kModelTables[] = {"design",       "layers",       "hierarchies", "symbols",
+                                        "pad_stacks",   "pad_outlines", "pads",        "devices",
+                                        "components",   "nets",         "nodes",       "traces",
+                                        "trace_points", "vias",         "items"};
 
 // Owner value of layout texts in the items table.
 constexpr int64_t kLayoutOwner = 0x7fffffff;
@@ -206,6 +226,14 @@ std::unique_ptr<DesignFile> DesignFile::open(const std::string& path, std::strin
         error = "Cannot open design file " + path + ": " + file->lastError_;
         return nullptr;
     }
+    {
+        Statement version(db, "PRAGMA user_version");
+        if (!version.step()) {
+            error = "Design file is damaged: " + path;
+            return nullptr;
+        }
+        file->version_ = version.i32(0);
+    }
     return file;
 }
 
@@ -291,23 +319,54 @@ bool DesignFile::load(Design& d, std::string& error) {
     {
         Statement q(db_, "SELECT number, name, mask FROM symbols ORDER BY number");
         while (q.step()) d.symbols.push_back(Symbol{q.i32(0), q.text(1), q.i32(2), {}, {}, {}});
-        Statement pads(db_,
-                       "SELECT pin, name, x, y, pad_stack FROM pads WHERE symbol = ? ORDER BY pin");
-        Statement stacks(
-            db_,
-            "SELECT number, through_hole, size, drill FROM pad_stacks WHERE symbol = ? "
-            "ORDER BY number");
+        // Version 1 files have no pad shapes: their pads are squares that do not turn.
+        const bool shapes = version_ >= 2;
+        Statement pads(db_, shapes ? "SELECT pin, name, x, y, pad_stack, angle FROM pads "
+                                     "WHERE symbol = ? ORDER BY pin"
+                                   : "SELECT pin, name, x, y, pad_stack, 0 FROM pads "
+                                     "WHERE symbol = ? ORDER BY pin");
+        Statement stacks(db_, shapes ? "SELECT number, through_hole, size, drill, shape, width, "
+                                       "height, corner FROM pad_stacks WHERE symbol = ? "
+                                       "ORDER BY number"
+                                     : "SELECT number, through_hole, size, drill, 0, 0, 0, 0 "
+                                       "FROM pad_stacks WHERE symbol = ? ORDER BY number");
+        Statement outlines(db_, shapes ? "SELECT pad_stack, ring, x, y FROM pad_outlines "
+                                         "WHERE symbol = ? ORDER BY pad_stack, ring, position"
+                                       : "SELECT 0, 0, 0, 0 WHERE 0 = ?");
         for (Symbol& s : d.symbols) {
             pads.bind(1, s.number);
-            while (pads.step())
-                s.pads.push_back(
-                    {pads.i32(0), pads.text(1), pads.i32(2), pads.i32(3), pads.i32(4)});
+            while (pads.step()) {
+                Pad p;
+                p.pin = pads.i32(0), p.name = pads.text(1), p.x = pads.i32(2), p.y = pads.i32(3);
+                p.padStack = pads.i32(4), p.angle = pads.i32(5);
+                s.pads.push_back(std::move(p));
+            }
             pads.reset();
             stacks.bind(1, s.number);
-            while (stacks.step())
-                s.padStacks.push_back(
-                    {stacks.i32(0), stacks.i32(1) != 0, stacks.i32(2), stacks.i32(3)});
+            while (stacks.step()) {
+                PadStack k;
+                k.number = stacks.i32(0), k.throughHole = stacks.i32(1) != 0;
+                k.sizeUnits = stacks.i32(2), k.drillUnits = stacks.i32(3);
+                k.shape = stacks.i32(4), k.widthUnits = stacks.i32(5);
+                k.heightUnits = stacks.i32(6), k.cornerUnits = stacks.i32(7);
+                s.padStacks.push_back(std::move(k));
+            }
             stacks.reset();
+            outlines.bind(1, s.number);
+            while (outlines.step()) {
+                PadStack* k = nullptr;
+                for (PadStack& candidate : s.padStacks)
+                    if (candidate.number == outlines.i32(0)) k = &candidate;
+                const int32_t ring = outlines.i32(1);
+                if (!k || ring < 0 || ring > static_cast<int32_t>(k->outlines.size())) {
+                    error = "Design file is damaged: a pad outline belongs to no pad stack";
+                    return false;
+                }
+                if (ring == static_cast<int32_t>(k->outlines.size())) k->outlines.emplace_back();
+                k->outlines[static_cast<size_t>(ring)].push_back(
+                    {outlines.i32(2), outlines.i32(3)});
+            }
+            outlines.reset();
             readItems(db_, s.number, s.items);
         }
     }
@@ -375,6 +434,11 @@ bool DesignFile::save(const Design& d, std::string& error) {
         return false;
     };
     if (!exec("BEGIN IMMEDIATE")) return fail();
+    const bool upgrade = version_ < kFileVersion;
+    if (upgrade) {
+        const std::string version = "PRAGMA user_version = " + std::to_string(kFileVersion);
+        if (!exec(kUpgradeFrom1) || !exec(version.c_str())) return fail();
+    }
     for (const char* table : kModelTables) {
         const std::string sql = std::string("DELETE FROM ") + table;
         if (!exec(sql.c_str())) return fail();
@@ -399,22 +463,37 @@ bool DesignFile::save(const Design& d, std::string& error) {
     }
     {
         Statement q(db_, "INSERT INTO symbols VALUES (?, ?, ?)");
-        Statement pads(db_, "INSERT INTO pads VALUES (?, ?, ?, ?, ?, ?)");
-        Statement stacks(db_, "INSERT INTO pad_stacks VALUES (?, ?, ?, ?, ?)");
+        Statement pads(db_, "INSERT INTO pads VALUES (?, ?, ?, ?, ?, ?, ?)");
+        Statement stacks(db_, "INSERT INTO pad_stacks VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        Statement outlines(db_, "INSERT INTO pad_outlines VALUES (?, ?, ?, ?, ?, ?)");
         for (const Symbol& s : d.symbols) {
             if (!q.bindAll(int64_t{s.number}, s.name, int64_t{s.mask}).run()) return fail();
             for (const Pad& p : s.pads)
                 if (!pads.bindAll(int64_t{s.number}, int64_t{p.pin}, p.name, int64_t{p.x},
-                                  int64_t{p.y}, int64_t{p.padStack})
+                                  int64_t{p.y}, int64_t{p.padStack}, int64_t{p.angle})
                          .run())
                     return fail();
-            for (const PadStack& k : s.padStacks)
+            for (const PadStack& k : s.padStacks) {
                 if (!stacks
                          .bindAll(int64_t{s.number}, int64_t{k.number},
                                   int64_t{k.throughHole ? 1 : 0}, int64_t{k.sizeUnits},
-                                  int64_t{k.drillUnits})
+                                  int64_t{k.drillUnits}, int64_t{k.shape}, int64_t{k.widthUnits},
+                                  int64_t{k.heightUnits}, int64_t{k.cornerUnits})
                          .run())
                     return fail();
+                int64_t ring = 0;  // rings numbered from 0 without gaps; empty ones are left out
+                for (const auto& outline : k.outlines) {
+                    if (outline.empty()) continue;
+                    int64_t position = 1;
+                    for (const Point& p : outline)
+                        if (!outlines
+                                 .bindAll(int64_t{s.number}, int64_t{k.number}, ring, position++,
+                                          int64_t{p.x}, int64_t{p.y})
+                                 .run())
+                            return fail();
+                    ++ring;
+                }
+            }
             if (!writeItems(db_, s.number, s.items)) return fail();
         }
     }
@@ -471,6 +550,7 @@ bool DesignFile::save(const Design& d, std::string& error) {
     }
     if (!writeItems(db_, kLayoutOwner, d.layoutTexts)) return fail();
     if (!exec("COMMIT")) return fail();
+    if (upgrade) version_ = kFileVersion;
     return true;
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace qor::design;
 
 namespace {
@@ -21,6 +23,75 @@ TEST(Placement, MirrorsThenRotatesThenMoves) {
         comp.flags = c.mirrored ? kComponentMirrored : 0;
         EXPECT_EQ(place(comp, {100, 50}), c.expected) << c.angle << " " << c.mirrored;
     }
+}
+
+// Pad outlines on the board: a pad's own turn, then the component's mirror and turn.
+TEST(PadOutline, TurnsWithThePadAndTheComponent) {
+    PadStack rect;
+    rect.shape = kPadRect, rect.widthUnits = 200, rect.heightUnits = 100;
+    Pad pad;
+    pad.x = 1000, pad.y = 0;
+    struct Case {
+        const char* what;
+        int32_t padAngle, componentAngle;
+        bool mirrored;
+        std::vector<Point> corners;  // counter-clockwise from the pad's own lower right
+    } cases[] = {
+        {"plain", 0, 0, false, {{1100, -50}, {1100, 50}, {900, 50}, {900, -50}}},
+        {"pad turned", 90000, 0, false, {{1050, 100}, {950, 100}, {950, -100}, {1050, -100}}},
+        {"component turned", 0, 90000, false, {{50, 1100}, {-50, 1100}, {-50, 900}, {50, 900}}},
+        {"mirrored", 0, 0, true, {{-1100, -50}, {-1100, 50}, {-900, 50}, {-900, -50}}},
+        {"mirrored, both turned",
+         90000,
+         90000,
+         true,
+         {{-100, -1050}, {-100, -950}, {100, -950}, {100, -1050}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pad.angle = c.padAngle;
+        Component comp;
+        comp.angle = c.componentAngle;
+        comp.flags = c.mirrored ? kComponentMirrored : 0;
+        const auto rings = padOutline(comp, pad, rect);
+        ASSERT_EQ(rings.size(), 1u);
+        EXPECT_EQ(rings[0], c.corners);
+    }
+}
+
+TEST(PadOutline, EveryShapeStaysWithinItsSize) {
+    struct Case {
+        int32_t shape, width, height, corner;
+        size_t minPoints;
+    } cases[] = {
+        {kPadSquare, 0, 0, 0, 4},          {kPadRect, 300, 100, 0, 4},
+        {kPadOval, 300, 100, 0, 18},       {kPadOval, 100, 300, 0, 18},
+        {kPadRoundRect, 300, 200, 50, 12}, {kPadRoundRect, 300, 200, 500, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.shape) + " " + std::to_string(c.width));
+        PadStack k;
+        k.shape = c.shape, k.sizeUnits = 300, k.widthUnits = c.width, k.heightUnits = c.height;
+        k.cornerUnits = c.corner;
+        const auto rings = padOutline(Component{}, Pad{}, k);
+        ASSERT_EQ(rings.size(), 1u);
+        EXPECT_GE(rings[0].size(), c.minPoints);
+        const int32_t w = c.width ? c.width : 300, h = c.height ? c.height : 300;
+        int32_t left = 0, right = 0, bottom = 0, top = 0;
+        for (const Point& p : rings[0])
+            left = std::min(left, p.x), right = std::max(right, p.x),
+            bottom = std::min(bottom, p.y), top = std::max(top, p.y);
+        EXPECT_EQ(right - left, w);
+        EXPECT_EQ(top - bottom, h);
+    }
+    PadStack round;
+    round.shape = kPadRound, round.widthUnits = 100;
+    EXPECT_TRUE(padOutline(Component{}, Pad{}, round).empty()) << "a circle has no corners";
+    PadStack polygon;
+    polygon.shape = kPadPolygon;
+    polygon.outlines = {{{0, 0}, {10, 0}, {0, 10}}, {{0, 0}, {5, 5}}};
+    EXPECT_EQ(padOutline(Component{}, Pad{}, polygon).size(), 1u)
+        << "a ring of fewer than three points is no area";
 }
 
 TEST(ArcMidpoint, FollowsTheDirection) {

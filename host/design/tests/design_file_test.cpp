@@ -315,4 +315,212 @@ TEST_F(DesignFileTest, BadFilesAreRefusedAndNeverModified) {
     EXPECT_EQ(slurp(other), otherBytes);
 }
 
+// ---- Pad shapes
+// ----------------------------------------------------------------------------------
+
+Design shapedPads() {
+    DesignBuilder b("Shapes");
+    const int32_t sym = b.addSymbol("MIX",
+                                    {{1, "1", -300000, 0, 0},
+                                     {2, "2", -100000, 0, 0},
+                                     {3, "3", 100000, 0, 0},
+                                     {4, "4", 300000, 0, 0},
+                                     {5, "5", 0, 300000, 0}},
+                                    {-400000, -200000, 400000, 400000}, true, 160000);
+    b.setPadShape(sym, 1, kPadRound, 160000, 160000);
+    PadStack oval;
+    oval.shape = kPadOval, oval.widthUnits = 120000, oval.heightUnits = 200000;
+    oval.sizeUnits = 200000;
+    b.setPad(sym, 2, b.addPadStack(sym, oval), 30000);
+    PadStack rounded;
+    rounded.shape = kPadRoundRect, rounded.widthUnits = 100000, rounded.heightUnits = 150000;
+    rounded.cornerUnits = 25000, rounded.sizeUnits = 150000;
+    b.setPad(sym, 3, b.addPadStack(sym, rounded), -45000);
+    PadStack rect;
+    rect.shape = kPadRect, rect.widthUnits = 80000, rect.heightUnits = 60000;
+    rect.sizeUnits = 80000;
+    b.setPad(sym, 4, b.addPadStack(sym, rect));
+    PadStack custom;
+    custom.shape = kPadPolygon, custom.sizeUnits = 300000;
+    custom.outlines = {{{0, 0}, {100000, 0}, {0, 100000}},
+                       {{-50000, -50000}, {-10000, -50000}, {-10000, -10000}, {-50000, -10000}}};
+    b.setPad(sym, 5, b.addPadStack(sym, custom), 90000);
+    b.addComponent("J1", sym, 0, {1000000, 1000000}, 45000, true);
+    b.setOutline({{0, 0}, {2000000, 0}, {2000000, 2000000}, {0, 2000000}});
+    return b.take();
+}
+
+void expectSamePads(const Symbol& a, const Symbol& b) {
+    ASSERT_EQ(a.pads.size(), b.pads.size());
+    for (size_t i = 0; i < a.pads.size(); ++i) {
+        const Pad &p = a.pads[i], &q = b.pads[i];
+        EXPECT_EQ(std::tie(p.pin, p.name, p.x, p.y, p.padStack, p.angle),
+                  std::tie(q.pin, q.name, q.x, q.y, q.padStack, q.angle))
+            << "pad " << p.pin;
+    }
+    ASSERT_EQ(a.padStacks.size(), b.padStacks.size());
+    for (size_t i = 0; i < a.padStacks.size(); ++i) {
+        const PadStack &p = a.padStacks[i], &q = b.padStacks[i];
+        SCOPED_TRACE("stack " + std::to_string(p.number));
+        EXPECT_EQ(std::tie(p.number, p.throughHole, p.sizeUnits, p.drillUnits, p.shape,
+                           p.widthUnits, p.heightUnits, p.cornerUnits),
+                  std::tie(q.number, q.throughHole, q.sizeUnits, q.drillUnits, q.shape,
+                           q.widthUnits, q.heightUnits, q.cornerUnits));
+        EXPECT_EQ(p.outlines, q.outlines);
+    }
+}
+
+TEST_F(DesignFileTest, PadShapesAndTurnsSurviveSaveAndReopen) {
+    const Design original = shapedPads();
+    std::string error;
+    { ASSERT_TRUE(DesignFile::create(path_, original, error)) << error; }
+    auto file = DesignFile::open(path_, error);
+    ASSERT_TRUE(file) << error;
+    EXPECT_EQ(file->version(), kFileVersion);
+    Design loaded;
+    ASSERT_TRUE(file->load(loaded, error)) << error;
+    expectSamePads(original.symbols.at(0), loaded.symbols.at(0));
+
+    // A second save replaces the outlines instead of adding to them.
+    ASSERT_TRUE(file->save(loaded, error)) << error;
+    Design again;
+    ASSERT_TRUE(file->load(again, error)) << error;
+    expectSamePads(original.symbols.at(0), again.symbols.at(0));
+}
+
+// The layout of the first file version, before pads had shapes and turns.
+constexpr const char* kVersion1Layout = R"sql(
+CREATE TABLE design      (key TEXT PRIMARY KEY, value TEXT NOT NULL);
+CREATE TABLE layers      (number INTEGER PRIMARY KEY, name TEXT NOT NULL);
+CREATE TABLE hierarchies (number INTEGER PRIMARY KEY, name TEXT NOT NULL);
+CREATE TABLE symbols     (number INTEGER PRIMARY KEY, name TEXT NOT NULL, mask INTEGER NOT NULL);
+CREATE TABLE pad_stacks  (symbol INTEGER NOT NULL, number INTEGER NOT NULL,
+                          through_hole INTEGER NOT NULL, size INTEGER NOT NULL,
+                          drill INTEGER NOT NULL, PRIMARY KEY (symbol, number));
+CREATE TABLE pads        (symbol INTEGER NOT NULL, pin INTEGER NOT NULL, name TEXT NOT NULL,
+                          x INTEGER NOT NULL, y INTEGER NOT NULL, pad_stack INTEGER NOT NULL,
+                          PRIMARY KEY (symbol, pin));
+CREATE TABLE devices     (number INTEGER PRIMARY KEY, name TEXT NOT NULL, package TEXT NOT NULL);
+CREATE TABLE components  (number INTEGER PRIMARY KEY, name TEXT NOT NULL,
+                          x INTEGER NOT NULL, y INTEGER NOT NULL, angle INTEGER NOT NULL,
+                          flags INTEGER NOT NULL, mask INTEGER NOT NULL, symbol INTEGER NOT NULL,
+                          device INTEGER NOT NULL, hierarchy INTEGER NOT NULL);
+CREATE TABLE nets        (number INTEGER PRIMARY KEY, name TEXT NOT NULL, mask INTEGER NOT NULL);
+CREATE TABLE nodes       (number INTEGER PRIMARY KEY, net INTEGER NOT NULL,
+                          component INTEGER NOT NULL, pin INTEGER NOT NULL,
+                          x INTEGER NOT NULL, y INTEGER NOT NULL, flags INTEGER NOT NULL,
+                          mask INTEGER NOT NULL);
+CREATE TABLE traces      (number INTEGER PRIMARY KEY, net INTEGER NOT NULL,
+                          flags INTEGER NOT NULL, mask INTEGER NOT NULL);
+CREATE TABLE trace_points(trace INTEGER NOT NULL, position INTEGER NOT NULL,
+                          flags INTEGER NOT NULL, node INTEGER NOT NULL, layer INTEGER NOT NULL,
+                          width INTEGER NOT NULL, x INTEGER NOT NULL, y INTEGER NOT NULL,
+                          centre_dx INTEGER NOT NULL, centre_dy INTEGER NOT NULL,
+                          radius INTEGER NOT NULL, PRIMARY KEY (trace, position));
+CREATE TABLE vias        (number INTEGER PRIMARY KEY, net INTEGER NOT NULL,
+                          x INTEGER NOT NULL, y INTEGER NOT NULL,
+                          diameter INTEGER NOT NULL, drill INTEGER NOT NULL);
+CREATE TABLE items       (owner INTEGER NOT NULL, position INTEGER NOT NULL, kind INTEGER NOT NULL,
+                          flags INTEGER NOT NULL, mask INTEGER NOT NULL, link INTEGER NOT NULL,
+                          layer INTEGER NOT NULL, x INTEGER NOT NULL, y INTEGER NOT NULL,
+                          dx INTEGER NOT NULL, dy INTEGER NOT NULL, width INTEGER NOT NULL,
+                          gap INTEGER NOT NULL, angle INTEGER NOT NULL, text_size INTEGER NOT NULL,
+                          attributes INTEGER NOT NULL, text TEXT NOT NULL,
+                          PRIMARY KEY (owner, position));
+CREATE TABLE records     (id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE, data BLOB NOT NULL);
+PRAGMA application_id = 1364152882;
+PRAGMA user_version = 1;
+INSERT INTO design VALUES ('name', 'Old board');
+INSERT INTO symbols VALUES (1, 'DIP-2', 0);
+INSERT INTO pad_stacks VALUES (1, 1, 1, 160000, 80000);
+INSERT INTO pads VALUES (1, 1, '1', -127000, 0, 1);
+INSERT INTO pads VALUES (1, 2, '2', 127000, 0, 1);
+INSERT INTO components VALUES (1, 'U1', 1000000, 1000000, 90000, 0, 0, 1, 0, 1);
+INSERT INTO records (name, data) VALUES ('THERMO_A', x'0102');
+)sql";
+
+int32_t userVersion(const std::string& path) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* q = nullptr;
+    sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &q, nullptr);
+    const int32_t version = sqlite3_step(q) == SQLITE_ROW ? sqlite3_column_int(q, 0) : -1;
+    sqlite3_finalize(q);
+    sqlite3_close(db);
+    return version;
+}
+
+TEST_F(DesignFileTest, FirstVersionFilesReadAsSquarePadsAndUpgradeOnSave) {
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, kVersion1Layout, nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+    std::string error;
+    {
+        auto file = DesignFile::open(path_, error);
+        ASSERT_TRUE(file) << error;
+        EXPECT_EQ(file->version(), 1);
+        Design d;
+        ASSERT_TRUE(file->load(d, error)) << error;
+        EXPECT_EQ(d.name, "Old board");
+        ASSERT_EQ(d.symbols.size(), 1u);
+        const Symbol& s = d.symbols[0];
+        ASSERT_EQ(s.padStacks.size(), 1u);
+        EXPECT_EQ(s.padStacks[0].shape, kPadSquare);
+        EXPECT_EQ(s.padStacks[0].sizeUnits, 160000);
+        EXPECT_EQ(s.padStacks[0].drillUnits, 80000);
+        EXPECT_TRUE(s.padStacks[0].outlines.empty());
+        ASSERT_EQ(s.pads.size(), 2u);
+        EXPECT_EQ(s.pads[1].x, 127000);
+        EXPECT_EQ(s.pads[1].angle, 0);
+        EXPECT_EQ(userVersion(path_), 1) << "reading leaves the file as it was";
+
+        // The first save brings the file to the current layout, shapes included.
+        d.symbols[0].padStacks[0].shape = kPadOval;
+        d.symbols[0].padStacks[0].widthUnits = 100000;
+        d.symbols[0].padStacks[0].heightUnits = 160000;
+        d.symbols[0].pads[0].angle = 90000;
+        ASSERT_TRUE(file->save(d, error)) << error;
+        EXPECT_EQ(file->version(), kFileVersion);
+    }
+    EXPECT_EQ(userVersion(path_), kFileVersion);
+    auto file = DesignFile::open(path_, error);
+    ASSERT_TRUE(file) << error;
+    Design d;
+    ASSERT_TRUE(file->load(d, error)) << error;
+    EXPECT_EQ(d.symbols[0].padStacks[0].shape, kPadOval);
+    EXPECT_EQ(d.symbols[0].padStacks[0].heightUnits, 160000);
+    EXPECT_EQ(d.symbols[0].pads[0].angle, 90000);
+    EXPECT_EQ(d.components.at(0).angle, 90000);
+    const int32_t record = file->findRecord("THERMO_A");
+    EXPECT_EQ(file->recordLength(record), 2) << "records survive the upgrade";
+}
+
+TEST_F(DesignFileTest, AFailedUpgradeLeavesTheFirstVersionWhole) {
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, kVersion1Layout, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    std::string error;
+    auto file = DesignFile::open(path_, error);
+    ASSERT_TRUE(file) << error;
+    Design d;
+    ASSERT_TRUE(file->load(d, error)) << error;
+    // A duplicate symbol number breaks the save half way, after the layout was changed.
+    d.symbols.push_back(d.symbols[0]);
+    EXPECT_FALSE(file->save(d, error));
+    EXPECT_EQ(file->version(), 1);
+    Design again;
+    ASSERT_TRUE(file->load(again, error)) << error;
+    EXPECT_EQ(again.symbols.size(), 1u);
+    EXPECT_EQ(again.symbols[0].pads.size(), 2u);
+    file.reset();
+    EXPECT_EQ(userVersion(path_), 1);
+}
+
 }  // namespace

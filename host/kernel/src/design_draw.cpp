@@ -148,6 +148,30 @@ uint32_t nodeLayers(const qd::Node& n) {
     return 1u << sideLayer(*c);
 }
 
+// One pad in its copper shape, turned and mirrored with its component. Stacks without a shape
+// of their own are squares of their size turned with the component.
+void drawPad(Surface& s, const qd::Component& c, const qd::Pad& pad, const qd::PadStack* stack,
+             bool filled) {
+    constexpr int32_t kUnknownPadUnits = 100000;
+    if (!stack || stack->shape == qd::kPadSquare) {
+        const int32_t size = stack ? stack->sizeUnits : kUnknownPadUnits;
+        const qd::Point at = qd::place(c, {pad.x, pad.y});
+        s.rectangle(at.x - size / 2, at.y - size / 2, size, size, c.angle);
+        return;
+    }
+    if (stack->shape == qd::kPadRound) {
+        const qd::Point at = qd::place(c, {pad.x, pad.y});
+        s.circle(at.x, at.y, stack->widthUnits / 2, filled);
+        return;
+    }
+    std::vector<int32_t> xy;
+    for (const auto& ring : qd::padOutline(c, pad, *stack)) {
+        xy.clear();
+        for (const qd::Point& p : ring) xy.push_back(p.x), xy.push_back(p.y);
+        s.polygon(xy.data(), static_cast<int32_t>(ring.size()), filled);
+    }
+}
+
 }  // namespace
 
 extern "C" {
@@ -292,14 +316,20 @@ int32_t L_DrawAllComponents(int32_t mode) {
         for (const auto& c : d->model.components) {
             const auto* sym = findSymbol(c.symbol);
             if (!sym || !layerVisible(sideLayer(c))) continue;
-            colours.set(layerColour(sideLayer(c)));
+            const int32_t padColour = layerColour(sideLayer(c));
+            colours.set(padColour);
             s.setStyle(padStyle);
             for (const auto& pad : sym->pads) {
-                int32_t size = 100000;
+                const qd::PadStack* stack = nullptr;
                 for (const auto& k : sym->padStacks)
-                    if (k.number == pad.padStack) size = k.sizeUnits;
-                const qd::Point at = qd::place(c, {pad.x, pad.y});
-                s.rectangle(at.x - size / 2, at.y - size / 2, size, size, c.angle);
+                    if (k.number == pad.padStack) stack = &k;
+                drawPad(s, c, pad, stack, padStyle != 0);
+                if (stack && stack->throughHole && stack->drillUnits > 0 && padStyle != 0) {
+                    const qd::Point at = qd::place(c, {pad.x, pad.y});
+                    colours.background();
+                    s.circle(at.x, at.y, stack->drillUnits / 2, true);
+                    colours.set(padColour);
+                }
             }
             colours.set(15);
             for (const auto& it : sym->items) {

@@ -126,6 +126,19 @@ int32_t G_SetColor(int32_t colour) {
     });
 }
 
+int32_t G_MapKernelColor(int32_t colour, int32_t shownAs) {
+    return guard(0, [&] {
+        auto& map = state().draw.kernelColourMap;
+        if (colour < 0) {
+            map.fill(-1);
+            return 1;
+        }
+        if (colour > 255 || shownAs > 255) return 0;
+        map[static_cast<size_t>(colour)] = static_cast<int16_t>(shownAs < 0 ? -1 : shownAs);
+        return 1;
+    });
+}
+
 int32_t G_SetStyle(int32_t style) {
     return guard(0, [&] {
         state().draw.style = style;

@@ -54,7 +54,12 @@ class KernelColours {
     }
     KernelColours(const KernelColours&) = delete;
     KernelColours& operator=(const KernelColours&) = delete;
-    void set(int32_t colour) { exact(monochrome_ ? 0 : colour); }
+    void set(int32_t colour) {
+        const int32_t shownAs = colour >= 0 && colour < 256
+                                    ? state().draw.kernelColourMap[static_cast<size_t>(colour)]
+                                    : -1;
+        exact(monochrome_ ? 0 : shownAs >= 0 ? shownAs : colour);
+    }
     // The background seen through holes: black, white in monochrome.
     void background() { exact(monochrome_ ? 15 : 0); }
     void exact(int32_t colour) {

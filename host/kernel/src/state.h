@@ -2,6 +2,7 @@
 // positions, the string store and the drawing state.
 #pragma once
 
+#include <array>
 #include <map>
 #include <memory>
 #include <set>
@@ -87,6 +88,12 @@ struct DrawState {
     int32_t lastSurface = 0;
     std::set<int32_t>
         thickPens;  // distinct pen widths (pixels) above one pixel since the last free
+    // Colours the kernel's own drawing shows in place of its own (G_MapKernelColor); -1 = itself.
+    std::array<int16_t, 256> kernelColourMap = [] {
+        std::array<int16_t, 256> m{};
+        m.fill(-1);
+        return m;
+    }();
 };
 
 struct KernelState {

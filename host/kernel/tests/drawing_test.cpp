@@ -1,6 +1,8 @@
 // Drawing calls on the recording and raster surfaces.
 #include <QImage>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "fixture.h"
 
@@ -109,6 +111,42 @@ TEST_F(KernelTest, KernelDrawingRestoresTheCallersColourAndStyle) {
     G_CloseDC();
 }
 
+// Pictures with a colour scale show the kernel's copper, outlines and vias in colours of their
+// own; the caller's colours and monochrome drawing are left alone.
+TEST_F(KernelTest, KernelColoursCanBeShownAsOthers) {
+    struct Case {
+        const char* what;
+        int32_t from, to;
+        int32_t viewFlags;
+        std::vector<std::string> expected, absent;
+    } cases[] = {
+        {"top copper", 9, 250, 0, {"G_SetColor 250\n", "G_SetColor 12\n"}, {"G_SetColor 9\n"}},
+        {"via", 8, 13, 0, {"G_SetColor 13\nG_Circle 5000000 5000000 30000 1\n"}, {}},
+        {"monochrome", 9, 250, 8, {"G_SetColor 0\n"}, {"G_SetColor 250\n"}},
+        {"given back", 9, -1, 0, {"G_SetColor 9\n"}, {"G_SetColor 250\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(G_MapKernelColor(c.from, c.to), 1);
+        Recording rec;
+        G_SetColor(3);
+        KViewRecord view = kView;
+        view.drawFlags = c.viewFlags;
+        G_OpenDC(rec.surface(), &view);
+        T_DrawAllTraceMask(1, 1);
+        V_DrawAllVias(1);
+        G_CloseDC();
+        const std::string text = rec.text();
+        for (const auto& e : c.expected) EXPECT_NE(text.find(e), std::string::npos) << e << text;
+        for (const auto& a : c.absent) EXPECT_EQ(text.find(a), std::string::npos) << a << text;
+        EXPECT_TRUE(text.find("G_SetColor 3\nG_SetStyle") != std::string::npos)
+            << "the caller's colour comes back";
+        ASSERT_EQ(G_MapKernelColor(-1, 0), 1);
+    }
+    EXPECT_EQ(G_MapKernelColor(256, 1), 0);
+    EXPECT_EQ(G_MapKernelColor(1, 256), 0);
+}
+
 TEST_F(KernelTest, DrawRecordsDrawsChosenSegmentsAndArcsWhole) {
     struct Case {
         int32_t first, count;
@@ -195,6 +233,87 @@ TEST(Drawing, ExclusiveOrDrawingTwiceRestoresThePicture) {
     EXPECT_NE(rec.text().find("G_SetDrawMode 12\n"), std::string::npos)
         << "a new context takes the current mode";
     EXPECT_NE(rec.text().find("G_SetDrawMode 0\n"), std::string::npos);
+}
+
+// Pads in their copper shapes: a drilled round pad with its hole, a rectangle turned and
+// mirrored with its component, an oval, a custom polygon; pad frames draw them all hollow.
+TEST_F(KernelTest, PadsAreDrawnInTheirShapesWithTheirComponent) {
+    DB_CloseDesign();
+    design::DesignBuilder b("Pads");
+    const int32_t sym = b.addSymbol("MIX",
+                                    {{1, "1", -100000, 0, 0},
+                                     {2, "2", 100000, 0, 0},
+                                     {3, "3", 0, 200000, 0},
+                                     {4, "4", 0, -200000, 0}},
+                                    {-300000, -300000, 300000, 300000}, true, 120000);
+    b.setPadShape(sym, 1, design::kPadRound, 120000, 120000);
+    design::PadStack rect;
+    rect.shape = design::kPadRect, rect.widthUnits = 200000, rect.heightUnits = 100000;
+    rect.sizeUnits = 200000;
+    b.setPad(sym, 2, b.addPadStack(sym, rect));
+    design::PadStack oval;
+    oval.shape = design::kPadOval, oval.widthUnits = 160000, oval.heightUnits = 80000;
+    oval.sizeUnits = 160000;
+    b.setPad(sym, 3, b.addPadStack(sym, oval), 90000);
+    design::PadStack custom;
+    custom.shape = design::kPadPolygon, custom.sizeUnits = 100000;
+    custom.outlines = {{{0, 0}, {100000, 0}, {0, 50000}}};
+    b.setPad(sym, 4, b.addPadStack(sym, custom));
+    b.addComponent("J1", sym, 0, {3000000, 3000000}, 90000, true);
+    b.setOutline({{0, 0}, {6000000, 0}, {6000000, 6000000}, {0, 6000000}});
+    const std::string path = (dir_ / "pads.qdb").string();
+    std::string error;
+    ASSERT_TRUE(design::DesignFile::create(path, b.take(), error)) << error;
+    ASSERT_EQ(DB_OpenDesign(path.c_str()), 1) << DB_LastError();
+
+    struct Case {
+        int32_t viewFlags;
+        std::vector<std::string> expected, absent;
+    } cases[] = {
+        {0,
+         {// pin 1 at (-100000, 0): mirrored to (100000, 0), turned by 90 degrees to (0, 100000)
+          "G_SetColor 12\nG_SetStyle 16\nG_Circle 3000000 3100000 60000 1\n"
+          "G_SetColor 0\nG_Circle 3000000 3100000 30000 1\nG_SetColor 12\n",
+          // pin 2: the rectangle's corners, mirrored and turned with the component
+          "G_Polygon 1 3050000 2800000 2950000 2800000 2950000 3000000 3050000 3000000\n",
+          // pin 4: the custom ring, placed point by point
+          "G_Polygon 1 3200000 3000000 3200000 2900000 3150000 3000000\n"},
+         {"G_Rectangle"}},
+        {0x80,
+         {"G_SetStyle 0\nG_Circle 3000000 3100000 60000 0\n", "G_Polygon 0 3050000 2800000"},
+         {"G_Circle 3000000 3100000 30000", "G_Polygon 1"}},
+    };
+    G_SetStyle(16);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.viewFlags);
+        Recording rec;
+        KViewRecord view = kView;
+        view.drawFlags = c.viewFlags;
+        G_OpenDC(rec.surface(), &view);
+        ASSERT_EQ(L_DrawAllComponents(1), 1);
+        G_CloseDC();
+        const std::string text = rec.text();
+        for (const auto& e : c.expected) EXPECT_NE(text.find(e), std::string::npos) << e << text;
+        for (const auto& a : c.absent) EXPECT_EQ(text.find(a), std::string::npos) << a << text;
+        // The oval (pin 3, 160000 x 80000 turned upright on its own, then turned back flat with
+        // the component): 18 points around its centre at (2800000, 3000000).
+        const size_t ovalAt = text.find("G_Polygon", text.find("G_Polygon") + 1);
+        ASSERT_NE(ovalAt, std::string::npos);
+        std::istringstream in(text.substr(ovalAt, text.find('\n', ovalAt) - ovalAt));
+        std::string word;
+        int filled = 0;
+        in >> word >> filled;
+        int32_t x = 0, y = 0, points = 0, left = INT32_MAX, right = INT32_MIN, bottom = INT32_MAX,
+                top = INT32_MIN;
+        while (in >> x >> y)
+            ++points, left = std::min(left, x), right = std::max(right, x),
+                      bottom = std::min(bottom, y), top = std::max(top, y);
+        EXPECT_EQ(points, 18);
+        EXPECT_EQ(right - left, 160000);
+        EXPECT_EQ(top - bottom, 80000);
+        EXPECT_EQ((left + right) / 2, 2800000);
+        EXPECT_EQ((bottom + top) / 2, 3000000);
+    }
 }
 
 }  // namespace

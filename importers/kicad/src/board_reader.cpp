@@ -7,6 +7,7 @@
 #include <set>
 
 #include "geometry.h"
+#include "pad_shapes.h"
 #include "qor/importers/kicad.h"
 #include "sexpr.h"
 
@@ -587,9 +588,13 @@ design::Design readBoard(std::string_view text, const std::string& fallbackName,
             const Sexpr* pa = pad->find("at");
             if (!pa) throw FormatError(pad->line, "expected (at x y) in the pad");
             const Vec local = symbolMap(pa->number(1), pa->number(2));
-            const Sexpr* size = pad->find("size");
-            const double sizeMm =
-                size ? std::max(size->number(1), size->numberIf(2).value_or(0)) : 0;
+            design::PadStack stack = padShape(*pad, bottom);
+            // The file gives the pad's turn on the board; the symbol keeps it relative to the
+            // footprint, the other way round on the back side where the symbol is mirrored.
+            double turn = std::fmod(pa->numberIf(3).value_or(0) - place.angle, 360.0);
+            if (turn < 0) turn += 360;
+            const int32_t padAngle =
+                units((bottom && turn != 0 ? 360 - turn : turn) * 1000) % 360000;
             const Sexpr* drill = pad->find("drill");
             double drillMm = 0;
             if (drill)
@@ -598,13 +603,14 @@ design::Design readBoard(std::string_view text, const std::string& fallbackName,
                         drillMm = *dv;
                         break;
                     }
-            design::PadStack stack{0, type == "thru_hole" || type == "np_thru_hole",
-                                   units(sizeMm * design::kUnitsPerMm),
-                                   units(drillMm * design::kUnitsPerMm)};
+            stack.throughHole = type == "thru_hole" || type == "np_thru_hole";
+            stack.drillUnits = units(drillMm * design::kUnitsPerMm);
             int32_t stackNumber = 0;
             for (const auto& k : sym.padStacks)
                 if (k.throughHole == stack.throughHole && k.sizeUnits == stack.sizeUnits &&
-                    k.drillUnits == stack.drillUnits)
+                    k.drillUnits == stack.drillUnits && k.shape == stack.shape &&
+                    k.widthUnits == stack.widthUnits && k.heightUnits == stack.heightUnits &&
+                    k.cornerUnits == stack.cornerUnits && k.outlines == stack.outlines)
                     stackNumber = k.number;
             if (!stackNumber) {
                 stack.number = stackNumber = static_cast<int32_t>(sym.padStacks.size()) + 1;
@@ -612,7 +618,7 @@ design::Design readBoard(std::string_view text, const std::string& fallbackName,
             }
             const Point p = rounded(local);
             sym.pads.push_back(
-                {pin, pad->items.size() > 1 ? pad->text(1) : "", p.x, p.y, stackNumber});
+                {pin, pad->items.size() > 1 ? pad->text(1) : "", p.x, p.y, stackNumber, padAngle});
             padNets.push_back({pin, netOf(*pad), layers.copperOf(layerNames(*pad))});
         }
 
@@ -620,10 +626,18 @@ design::Design readBoard(std::string_view text, const std::string& fallbackName,
         std::string key = libId + (bottom ? "|B" : "|F");
         for (const auto& p : sym.pads)
             key += "|" + p.name + "," + std::to_string(p.x) + "," + std::to_string(p.y) + "," +
-                   std::to_string(p.padStack);
-        for (const auto& k : sym.padStacks)
+                   std::to_string(p.padStack) + "," + std::to_string(p.angle);
+        for (const auto& k : sym.padStacks) {
             key += "|s" + std::to_string(k.sizeUnits) + "," + std::to_string(k.drillUnits) +
-                   (k.throughHole ? "t" : "");
+                   (k.throughHole ? "t" : "") + std::to_string(k.shape) + "," +
+                   std::to_string(k.widthUnits) + "," + std::to_string(k.heightUnits) + "," +
+                   std::to_string(k.cornerUnits);
+            for (const auto& ring : k.outlines) {
+                key += "|r";
+                for (const auto& q : ring)
+                    key += std::to_string(q.x) + "," + std::to_string(q.y) + ";";
+            }
+        }
         for (const auto& it : sym.items)
             key += "|i" + std::to_string(it.x) + "," + std::to_string(it.y) + "," +
                    std::to_string(it.dx) + "," + std::to_string(it.dy);

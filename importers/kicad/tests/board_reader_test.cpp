@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 #include "fixture.h"
 #include "qor/design/design_file.h"
@@ -68,6 +70,111 @@ TEST(KicadBoard, ComponentsAndPadsLandWhereTheBoardHasThem) {
                                          [&](auto& s) { return s.number == u1.symbol; });
     EXPECT_EQ(u1Symbol.items.size(), 1u);
     EXPECT_TRUE(u1Symbol.padStacks.back().throughHole);
+}
+
+// Pads of every shape, on the front and turned on the back; each outline lands where the board
+// has the pad.
+constexpr const char* kPadShapes = R"BOARD((kicad_pcb (version 20221018) (generator pcbnew)
+  (layers (0 "F.Cu" signal) (31 "B.Cu" signal) (44 "Edge.Cuts" user))
+  (net 0 "")
+  (footprint "Test:Mix" (layer "F.Cu") (at 10 10 90)
+    (property "Reference" "F1")
+    (pad "1" smd rect (at 1 0 90) (size 2 1) (layers "F.Cu"))
+    (pad "2" smd roundrect (at -1 0 135) (size 2 1) (layers "F.Cu") (roundrect_rratio 0.25))
+    (pad "3" thru_hole circle (at 0 1.5 90) (size 1.2 1.2) (drill 0.6) (layers "*.Cu"))
+    (pad "4" thru_hole oval (at 0 -1.5 90) (size 1 2) (drill 0.5) (layers "*.Cu"))
+    (pad "5" smd trapezoid (at 3 0 90) (size 2 2) (rect_delta 0 1) (layers "F.Cu"))
+    (pad "6" smd roundrect (at -3 0 90) (size 2 2) (layers "F.Cu")
+      (roundrect_rratio 0) (chamfer_ratio 0.25) (chamfer top_left))
+  )
+  (footprint "Test:Back" (layer "B.Cu") (at 30 10 90)
+    (property "Reference" "B1")
+    (pad "1" smd rect (at 1 0 180) (size 2 1) (layers "B.Cu"))
+    (pad "2" smd custom (at 0 -10 90) (size 0.2 0.2) (layers "B.Cu")
+      (options (clearance outline) (anchor rect))
+      (primitives (gr_poly (pts (xy 0 0) (xy 2 0) (xy 0 1)) (width 0) (fill yes))))
+  )
+  (gr_rect (start 0 0) (end 40 40) (layer "Edge.Cuts") (width 0.1))
+))BOARD";
+
+struct Box {
+    int32_t left, bottom, right, top;
+    friend bool operator==(const Box&, const Box&) = default;
+};
+std::ostream& operator<<(std::ostream& o, const Box& b) {
+    return o << b.left << " " << b.bottom << " " << b.right << " " << b.top;
+}
+
+TEST(KicadBoard, PadsKeepTheirShapesAndTurns) {
+    kicad::ImportReport report;
+    const auto d = read(kPadShapes, report);
+    ASSERT_EQ(d.components.size(), 2u);
+    struct Case {
+        const char* ref;
+        int32_t pin;
+        int32_t shape;
+        int32_t angle;  // in the symbol
+        Box box;        // of the outline on the board; round pads: the circle's
+        size_t rings;
+    } cases[] = {
+        // turned with its footprint only: 1 mm across x, 2 mm along y on the board
+        {"F1", 1, design::kPadRect, 0, {950000, -1000000, 1050000, -800000}, 1},
+        {"F1", 2, design::kPadRoundRect, 45000, {0, 0, 0, 0}, 1},
+        {"F1", 3, design::kPadRound, 0, {1090000, -1060000, 1210000, -940000}, 0},
+        {"F1", 4, design::kPadOval, 0, {750000, -1050000, 950000, -950000}, 1},
+        // the trapezoid: 1 mm at its top, 3 mm at its bottom, both along y after the turn
+        {"F1", 5, design::kPadPolygon, 0, {900000, -850000, 1100000, -550000}, 1},
+        {"F1", 6, design::kPadPolygon, 0, {900000, -1400000, 1100000, -1200000}, 1},
+        // back side: the footprint's turn and the pad's own half turn
+        {"B1", 1, design::kPadRect, 270000, {2900000, -950000, 3100000, -850000}, 1},
+        {"B1", 2, design::kPadPolygon, 0, {1990000, -1010000, 2100000, -800000}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.ref) + " pin " + std::to_string(c.pin));
+        const design::Component* comp = nullptr;
+        for (const auto& x : d.components)
+            if (x.name == c.ref) comp = &x;
+        ASSERT_TRUE(comp);
+        const design::Symbol& sym = d.symbols.at(static_cast<size_t>(comp->symbol - 1));
+        const design::Pad& pad = sym.pads.at(static_cast<size_t>(c.pin - 1));
+        const design::PadStack& stack = sym.padStacks.at(static_cast<size_t>(pad.padStack - 1));
+        EXPECT_EQ(stack.shape, c.shape);
+        EXPECT_EQ(pad.angle, c.angle);
+        if (c.shape == design::kPadRound) {
+            const Point at = design::place(*comp, {pad.x, pad.y});
+            const int32_t r = stack.widthUnits / 2;
+            EXPECT_EQ((Box{at.x - r, at.y - r, at.x + r, at.y + r}), c.box);
+            EXPECT_EQ(stack.drillUnits, 60000);
+            continue;
+        }
+        const auto rings = design::padOutline(*comp, pad, stack);
+        ASSERT_EQ(rings.size(), c.rings);
+        if (c.box == Box{}) continue;
+        Box box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+        for (const auto& ring : rings)
+            for (const Point& p : ring)
+                box = {std::min(box.left, p.x), std::min(box.bottom, p.y), std::max(box.right, p.x),
+                       std::max(box.top, p.y)};
+        EXPECT_EQ(box, c.box);
+    }
+    // The custom triangle on the back keeps its corners where the board has them.
+    const auto& b1 = d.components[1];
+    const auto& back = d.symbols.at(static_cast<size_t>(b1.symbol - 1));
+    const auto rings = design::padOutline(b1, back.pads[1], back.padStacks[1]);
+    ASSERT_EQ(rings.size(), 2u);
+    std::vector<Point> triangle = rings[1];
+    std::sort(triangle.begin(), triangle.end(),
+              [](Point a, Point b) { return std::tie(a.x, a.y) < std::tie(b.x, b.y); });
+    EXPECT_EQ(triangle,
+              (std::vector<Point>{{2000000, -1000000}, {2000000, -800000}, {2100000, -1000000}}));
+
+    // The chamfered corner: five corners, the cut one at the board's upper left of the pad
+    // before the footprint's turn.
+    const auto& f1 = d.components[0];
+    const auto& front = d.symbols.at(static_cast<size_t>(f1.symbol - 1));
+    EXPECT_EQ(
+        front.padStacks.at(static_cast<size_t>(front.pads[5].padStack - 1)).outlines.at(0).size(),
+        5u);
 }
 
 TEST(KicadBoard, LayersMapToDesignLayers) {

@@ -54,6 +54,14 @@ class DesignBuilder {
     // A package symbol with pads and a rectangular body outline (relative to its origin).
     int32_t addSymbol(std::string name, std::vector<Pad> pads, Rect body, bool throughHole = false,
                       int32_t padSize = 150000);
+    // Gives stack number of a symbol (1 is the one addSymbol made) a shape: kPadRound, kPadOval,
+    // kPadRect or kPadRoundRect, width x height along the pad's own axes.
+    void setPadShape(int32_t symbol, int32_t stack, int32_t shape, int32_t widthUnits,
+                     int32_t heightUnits, int32_t cornerUnits = 0);
+    // Adds a pad stack to a symbol and returns its number.
+    int32_t addPadStack(int32_t symbol, PadStack stack);
+    // Gives a symbol's pad its stack and its own turn (thousandths of a degree).
+    void setPad(int32_t symbol, int32_t pin, int32_t stack, int32_t angle = 0);
     int32_t addDevice(std::string name, std::string package);
     int32_t addComponent(std::string name, int32_t symbol, int32_t device, Point at,
                          int32_t angle = 0, bool mirrored = false);
@@ -80,6 +88,7 @@ class DesignBuilder {
   private:
     friend class TraceBuilder;
     Symbol& auxiliarySymbol(int32_t number, const char* name);
+    Symbol& symbolToChange(int32_t number);
 
     Design d_;
 };

@@ -18,8 +18,10 @@ struct sqlite3;
 
 namespace qor::design {
 
-// Version of the file layout this build writes; files of a higher version are refused.
-constexpr int32_t kFileVersion = 1;
+// Version of the file layout this build writes; files of a higher version are refused. Version 2
+// added pad shapes and pad turns; a version 1 file is read as it is (square pads) and brought to
+// version 2 by its first save.
+constexpr int32_t kFileVersion = 2;
 // SQLite application id of a design file ("QOR2").
 constexpr int32_t kApplicationId = 0x514F5232;
 
@@ -36,6 +38,8 @@ class DesignFile {
     DesignFile& operator=(const DesignFile&) = delete;
 
     const std::string& path() const { return path_; }
+    // The layout version of the file as it is now.
+    int32_t version() const { return version_; }
 
     bool load(Design& design, std::string& error);
     // Replaces the model tables in one transaction; the named records are not touched.
@@ -72,6 +76,7 @@ class DesignFile {
     sqlite3* db_ = nullptr;
     std::string path_;
     std::string lastError_;
+    int32_t version_ = kFileVersion;
 };
 
 }  // namespace qor::design

@@ -99,11 +99,29 @@ struct Item {
     std::string text;
 };
 
+// Copper shapes of a pad stack. A stack without a shape of its own (files before version 2) is a
+// square of its size.
+enum PadShape : int32_t {
+    kPadSquare = 0,     // sizeUnits x sizeUnits
+    kPadRound = 1,      // a circle widthUnits across
+    kPadOval = 2,       // widthUnits x heightUnits, the shorter sides half circles
+    kPadRect = 3,       // widthUnits x heightUnits
+    kPadRoundRect = 4,  // widthUnits x heightUnits, corners rounded by cornerUnits
+    kPadPolygon = 5,    // the filled rings of outlines (custom pads, trapezoids, chamfers)
+};
+
 struct PadStack {
     int32_t number = 0;
     bool throughHole = false;
-    int32_t sizeUnits = 0;
+    int32_t sizeUnits = 0;  // the larger extent across the pad
     int32_t drillUnits = 0;
+    int32_t shape = kPadSquare;
+    // Along the pad's own x and y before the pad is turned.
+    int32_t widthUnits = 0, heightUnits = 0;
+    int32_t cornerUnits = 0;
+    // Polygon pads: closed rings (last point not repeated) relative to the pad's centre, in the
+    // pad's own axes.
+    std::vector<std::vector<Point>> outlines = {};
 };
 
 // A pin entry of a symbol, relative to the symbol's origin.
@@ -112,6 +130,7 @@ struct Pad {
     std::string name;
     int32_t x = 0, y = 0;
     int32_t padStack = 0;
+    int32_t angle = 0;  // the pad's own turn in the symbol, counter-clockwise
 };
 
 struct Symbol {
@@ -205,6 +224,13 @@ struct Design {
 // Placement of a symbol-relative point by a component: mirror (solder side) first, then rotate by
 // the component's angle, then move to the component's position.
 Point place(const Component& component, Point relative);
+
+// The copper outline of a pad on the board: the points of a pad stack's shape turned by the pad's
+// angle, moved to the pad and placed by the component. Round pads give an empty result (their
+// circle is centre and radius); a rectangle gives its four corners; ovals and rounded rectangles
+// their arcs in short chords. Polygon pads give one ring per outline.
+std::vector<std::vector<Point>> padOutline(const Component& component, const Pad& pad,
+                                           const PadStack& stack);
 
 // The point where an arc-centre record's arc passes halfway between its end points.
 Point arcMidpoint(Point start, Point end, const TracePoint& arcCentre);

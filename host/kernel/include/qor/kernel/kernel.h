@@ -572,6 +572,11 @@ QOR_API const char* G_SurfaceRecording(int32_t surface);
 QOR_API int32_t G_DeleteSurface(int32_t surface);
 /* The RGB value (0xRRGGBB) of a palette index. */
 QOR_API int32_t G_PaletteRgb(int32_t colour);
+/* The colour the kernel's drawing of design objects shows in place of one of its own (layer
+ * colours, component outlines 15, vias 8), for pictures whose colour scale needs those colours;
+ * shownAs -1 gives that colour back, colour -1 all of them. It stays until changed. 1, or 0 for a
+ * colour above 255. Monochrome drawing still draws everything in colour 0. */
+QOR_API int32_t G_MapKernelColor(int32_t colour, int32_t shownAs);
 
 #ifdef __cplusplus
 } /* extern "C" */
