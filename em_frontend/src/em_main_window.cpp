@@ -4,6 +4,8 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QFileDialog>
+#include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QMessageBox>
 #include <algorithm>
@@ -33,6 +35,7 @@ constexpr int kEngineErrorBase = 10000;
 constexpr int kItemError = 10;
 constexpr int kEditMenu = 1;
 constexpr int32_t kNoTrace = 0;
+constexpr int kLegendMargin = 6;  // pixels around a legend caption
 
 QString q(const std::string& s) {
     return QString::fromStdString(s);
@@ -237,7 +240,8 @@ bool EmMainWindow::SaveNetRecords() {
 }
 
 void EmMainWindow::passColours() {
-    engine_->SetColorTable(values().colours.data());
+    const auto palette = PaletteColours(values().colours);
+    engine_->SetColorTable(palette.data());
 }
 
 // ---- the run
@@ -343,6 +347,16 @@ void EmMainWindow::FillLegend(widgets::ColourLegend& legend) {
         legend.SetTextColour(k, widgets::ColourLegend::RgbColour(c.textRgb));
         legendTexts_[static_cast<size_t>(k)] = c.caption;
     }
+    // Field values need wider cells than the frame's.
+    int width = 0;
+    for (QLabel* cell : legend.findChildren<QLabel*>())
+        width =
+            std::max(width, cell->fontMetrics().horizontalAdvance(cell->text()) + kLegendMargin);
+    for (QLabel* cell : legend.findChildren<QLabel*>())
+        cell->setFixedWidth(std::max(cell->width(), width));
+    legend.setMinimumWidth(width);
+    if (QWidget* panel = legend.parentWidget(); panel && panel->layout())
+        panel->layout()->activate();
 }
 
 void EmMainWindow::DrawAnalysis(int displayState) {

@@ -5,6 +5,7 @@
 #include "qor/frontend/list_parser.h"
 #include "qor/frontend/number_format.h"
 #include "qor/frontend/text_utils.h"
+#include "qor/kernel/kernel.h"
 
 namespace qor::em {
 
@@ -29,6 +30,29 @@ std::string FormatFieldValue(double microVolt, int unit) {
 
 int32_t LegendTextRgb(int32_t cellRgb) {
     return cellRgb == kGreyCell ? kWhiteRgb : kWhiteRgb - cellRgb;
+}
+
+int32_t NearestPaletteColour(int32_t windowsRgb) {
+    constexpr int kPaletteSize = 256;
+    const int r = windowsRgb & 0xFF, g = (windowsRgb >> 8) & 0xFF, b = (windowsRgb >> 16) & 0xFF;
+    int32_t best = 0;
+    long bestDistance = -1;
+    for (int32_t i = 0; i < kPaletteSize; ++i) {
+        const int32_t p = G_PaletteRgb(i);  // 0xRRGGBB
+        const long dr = ((p >> 16) & 0xFF) - r, dg = ((p >> 8) & 0xFF) - g, db = (p & 0xFF) - b;
+        const long distance = dr * dr + dg * dg + db * db;
+        if (bestDistance < 0 || distance < bestDistance) {
+            best = i;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+std::array<int32_t, kLegendCells> PaletteColours(const std::array<int32_t, kLegendCells>& rgb) {
+    std::array<int32_t, kLegendCells> out{};
+    for (size_t k = 0; k < out.size(); ++k) out[k] = NearestPaletteColour(rgb[k]);
+    return out;
 }
 
 std::array<LegendCell, kLegendCells> FieldLegend(double minimumMicroVolt, double maximumMicroVolt,

@@ -92,6 +92,11 @@ TEST_F(EmWindow, RunOfTwoNetsShowsIsolinesWithTheLegend) {
     EXPECT_EQ(legend.caption(15), FormatFieldValue(hi * kEngineToMicroVolt, w.displayUnit()));
     EXPECT_EQ(w.legendTexts()[15], legend.caption(15));
     EXPECT_EQ(legend.textColour(7), QColor(Qt::white)) << "grey cell";
+    auto* top = legend.findChild<QLabel*>("F_TColor(15)");
+    ASSERT_NE(top, nullptr);
+    EXPECT_GE(top->width(), top->fontMetrics().horizontalAdvance(top->text())) << "caption fits";
+    EXPECT_GE(legend.width(), top->width());
+    EXPECT_LT(top->y(), legend.findChild<QLabel*>("F_TColor(0)")->y()) << "the highest on top";
     EXPECT_EQ(legend.textColour(0), widgets::ColourLegend::RgbColour(0xFFFFFF - 255));
 
     // The field of one net alone is weaker where the other one runs.

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 
+#include "qor/kernel/kernel.h"
+
 namespace qor::em {
 namespace {
 
@@ -67,6 +69,22 @@ TEST(FieldDisplay, GreyCellsGetWhiteText) {
     EXPECT_EQ(LegendTextRgb(0x7F7F7F), 0x808080);
     EXPECT_EQ(LegendTextRgb(0x0000FF), 0xFFFF00);
     EXPECT_EQ(LegendTextRgb(0), 0xFFFFFF);
+}
+
+}  // namespace
+}  // namespace qor::em
+
+namespace qor::em {
+namespace {
+
+TEST(FieldDisplay, LegendColoursGoToTheEngineAsTheNearestPaletteColours) {
+    EXPECT_EQ(NearestPaletteColour(0), 0);
+    EXPECT_EQ(NearestPaletteColour(0xFFFFFF), 15);
+    for (int32_t i = 0; i < 256; ++i) {
+        const int32_t rgb = G_PaletteRgb(i);  // 0xRRGGBB
+        const int32_t windows = ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
+        EXPECT_EQ(G_PaletteRgb(NearestPaletteColour(windows)), rgb) << i;
+    }
 }
 
 }  // namespace

@@ -42,4 +42,9 @@ std::array<LegendCell, kLegendCells> FieldLegend(double minimumMicroVolt, double
                                                  const std::array<int32_t, kLegendCells>& colours);
 int32_t LegendTextRgb(int32_t cellRgb);
 
+// The kernel draws in the colours of its palette: the palette index nearest a Windows RGB colour
+// (red in the low byte), which is what the engine's colour table holds.
+int32_t NearestPaletteColour(int32_t windowsRgb);
+std::array<int32_t, kLegendCells> PaletteColours(const std::array<int32_t, kLegendCells>& rgb);
+
 }  // namespace qor::em
