@@ -1,14 +1,20 @@
 // qor-demo: builds the demo design into a design file and draws its board into a PNG. The
 // analyses of the demo run through qor32 (see ./qor demo).
 //
-//   qor-demo <output folder>
+//   qor-demo <output folder> [--nets FILE.enp]
+//
+// --nets stores the nets of a net parameter file as the design's net parameters, which the EM
+// analyzer reads when it starts.
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "board_pictures.h"
 #include "demo_design.h"
 #include "qor/design/design_file.h"
+#include "qor/em/net_records.h"
 #include "qor/kernel/kernel.h"
 #include "version.h"
 
@@ -25,10 +31,11 @@ int fail(const std::string& message) {
 
 int main(int argc, char** argv) {
     constexpr const char* kUsage =
-        "usage: qor-demo <output folder>\n"
+        "usage: qor-demo <output folder> [--nets FILE.enp]\n"
         "\n"
         "Writes the demo design (demo.qdb) and a picture of its board (demo_board.png) into the\n"
-        "folder, creating it when missing.\n"
+        "folder, creating it when missing; with --nets, the net parameters of the file are stored\n"
+        "in the design for the EM analyzer.\n"
         "\n"
         "exit status: 0 done, 1 the design or picture could not be written, 2 wrong arguments\n";
     const std::string first = argc > 1 ? argv[1] : "";
@@ -40,9 +47,11 @@ int main(int argc, char** argv) {
         std::printf("qor-demo %s\n", qor::apps::kVersion);
         return 0;
     }
-    if (argc != 2 || first.empty() || first.front() == '-') {
+    const bool withNets = argc == 4 && std::string(argv[2]) == "--nets";
+    if ((argc != 2 && !withNets) || first.empty() || first.front() == '-') {
         std::fprintf(stderr, "qor-demo: %s\n\n%s",
-                     argc != 2 ? "one output folder expected" : ("unknown option " + first).c_str(),
+                     argc != 2 && !withNets ? "one output folder expected"
+                                            : ("unknown option " + first).c_str(),
                      kUsage);
         return 2;
     }
@@ -59,6 +68,27 @@ int main(int argc, char** argv) {
         return fail(error);
     if (!DB_OpenDesign(qdb.c_str())) return fail(DB_LastError());
 
+    int storedNets = 0;
+    if (withNets) {
+        std::ifstream in(argv[3], std::ios::binary);
+        if (!in) {
+            DB_CloseDesign();
+            return fail(std::string("cannot read ") + argv[3]);
+        }
+        std::stringstream text;
+        text << in.rdbuf();
+        qor::frontend::NetParamTable table;
+        qor::frontend::LoadNetParameters(text.str(), false, table, [](const std::string& name) {
+            return OM_FindName(DB_NetMap(), name.c_str());
+        });
+        qor::em::KernelDesignRecords records;
+        if (!qor::em::SaveNetRecords(records, DB_CurHier(), table)) {
+            DB_CloseDesign();
+            return fail("cannot store the net parameters: " + std::string(DB_LastError()));
+        }
+        storedNets = static_cast<int>(table.setIndices().size());
+    }
+
     const fs::path png = out / "demo_board.png";
     const int32_t surface = qor::apps::openBoardSurface(1200);
     if (surface) {
@@ -73,6 +103,7 @@ int main(int argc, char** argv) {
                 OM_GetCount(DB_LayCompMap()), OM_GetCount(DB_NetMap()), OM_GetCount(DB_TraceMap()));
     std::printf("  design file:   %s\n", qdb.c_str());
     std::printf("  board picture: %s\n", png.c_str());
+    if (withNets) std::printf("  net parameters: %d net(s) stored in the design\n", storedNets);
     DB_CloseDesign();
     return 0;
 }

@@ -1,10 +1,14 @@
 // qor32-host: the host stand-in.
 //
 //   qor32-host [--design FILE.qdb | --import BOARD.kicad_pcb] [--open QORTHERM|QOREMA]...
-//              [--profile FILE.ini] [--server-path DIR] [--command TEXT]... [--snapshot DIR]
+//              [--profile FILE.ini] [--server-path DIR] [--command TEXT]... [--menu NAME]...
+//              [--snapshot DIR]
 //
 // --command passes a command to the running analyzers as the command box does, once they are up.
+// --menu then chooses the menu item of that object name (M_Riso) in each analyzer that has it
+// enabled, as a click on it would.
 // --snapshot saves a picture of each opened analyzer's main window into DIR (NAME.png) and quits.
+#include <QAction>
 #include <QApplication>
 #include <cstdio>
 #include <filesystem>
@@ -21,7 +25,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: qor32-host [--design FILE.qdb | --import BOARD.kicad_pcb [--force]]\n"
     "                  [--open QORTHERM|QOREMA]... [--profile FILE.ini] [--server-path DIR]\n"
-    "                  [--command TEXT]... [--snapshot DIR] [--help] [--version]\n"
+    "                  [--command TEXT]... [--menu NAME]... [--snapshot DIR] [--help] [--version]\n"
     "\n"
     "--import writes the design beside the board (BOARD.qdb) and says so; it replaces an\n"
     "existing design file there, and any other file only with --force.\n"
@@ -56,7 +60,7 @@ int main(int argc, char** argv) {
     settings.serverPath = QOR_SERVER_PATH;
     settings.profileFile = QOR_DEFAULT_PROFILE;
     std::string design, board;
-    std::vector<std::string> open, commands;
+    std::vector<std::string> open, commands, menus;
     std::string snapshot;
     bool force = false;
     const QStringList args = QApplication::arguments();
@@ -78,6 +82,8 @@ int main(int argc, char** argv) {
             settings.serverPath = v, ++i;
         else if (a == "--command" && hasValue)
             commands.push_back(v), ++i;
+        else if (a == "--menu" && hasValue)
+            menus.push_back(v), ++i;
         else if (a == "--snapshot" && hasValue)
             snapshot = v, ++i;
         else {
@@ -116,6 +122,16 @@ int main(int argc, char** argv) {
             started = false;
         }
     for (const std::string& command : commands) window.SendCommand(command);
+    for (const std::string& menu : menus) {
+        QApplication::processEvents();
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible() || (w->objectName() != "THMMAIN" && w->objectName() != "EMAMAIN"))
+                continue;
+            if (auto* item = w->findChild<QAction*>(QString::fromStdString(menu));
+                item && item->isEnabled())
+                item->trigger();
+        }
+    }
     if (snapshot.empty()) return QApplication::exec();
     QApplication::processEvents();
     std::filesystem::create_directories(snapshot);

@@ -361,6 +361,10 @@ void MainFrame::ShowCurrentHelp() {
     if (help_) help_->ShowCurrentHelp();
 }
 
+void MainFrame::ShowContextHelp(int menu, int item, int tool, int subTool) {
+    if (help_) help_->ShowContextHelp(menu, item, tool, subTool);
+}
+
 void MainFrame::ShowHelpContents() {
     if (help_) help_->ShowHelpContents();
 }

@@ -2,7 +2,9 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "guard.h"
 #include "items.h"
@@ -516,6 +518,47 @@ int32_t T_SearchNet(int32_t* cursor, int32_t net) {
         if (it == d->index.netTraces.end() || static_cast<size_t>(*cursor) >= it->second.size())
             return 0;
         return it->second[static_cast<size_t>((*cursor)++)];
+    });
+}
+
+int32_t T_CoverTrace(int32_t x, int32_t y, int32_t aperture) {
+    return guard(0, [&] {
+        const OpenDesign* d = openDesign();
+        if (!d) return 0;
+        const double reach = std::max<int32_t>(aperture, 0);
+        int32_t best = 0;
+        double bestGap = 0;
+        for (const auto& t : d->model.traces) {
+            if (t.number == qor::design::kOutlineTrace) continue;
+            // The centre line as a polyline: an arc runs from its start through its middle.
+            std::vector<std::pair<Point, int32_t>> line;  // point, width of what follows
+            for (size_t i = 0; i < t.points.size(); ++i) {
+                const auto& p = t.points[i];
+                if (!(p.flags & qor::design::kPointArcCentre)) {
+                    line.push_back({{p.x, p.y}, p.width});
+                } else if (i > 0 && i + 1 < t.points.size()) {
+                    const Point start{t.points[i - 1].x, t.points[i - 1].y};
+                    const Point end{t.points[i + 1].x, t.points[i + 1].y};
+                    line.push_back(
+                        {qor::design::arcMidpoint(start, end, p), t.points[i - 1].width});
+                }
+            }
+            for (size_t i = 0; i < line.size(); ++i) {
+                const double ax = line[i].first.x, ay = line[i].first.y;
+                const double bx = i + 1 < line.size() ? line[i + 1].first.x : ax;
+                const double by = i + 1 < line.size() ? line[i + 1].first.y : ay;
+                const double dx = bx - ax, dy = by - ay, length2 = dx * dx + dy * dy;
+                double u = length2 > 0 ? ((x - ax) * dx + (y - ay) * dy) / length2 : 0;
+                u = std::clamp(u, 0.0, 1.0);
+                const double gap = std::hypot(x - (ax + u * dx), y - (ay + u * dy)) -
+                                   std::max<int32_t>(line[i].second, 0) / 2.0;
+                if (gap <= reach && (!best || gap < bestGap)) {
+                    best = t.number;
+                    bestGap = gap;
+                }
+            }
+        }
+        return best;
     });
 }
 

@@ -126,6 +126,11 @@ double parseEngineering(std::string_view text, bool* ok) {
         }
     }
     value *= scale;
+    // "inf", "nan" and values beyond the range of a double are no number a caller can use.
+    if (!std::isfinite(value)) {
+        if (ok) *ok = false;
+        return 0;
+    }
     return negative ? -value : value;
 }
 

@@ -94,6 +94,13 @@ TEST(ValueText, Reads) {
         {"abc", 0},
         {"-", 0},
         {".5k", 500},
+        // Texts that stand for no finite number read as 0.
+        {"inf", 0},
+        {"-INF", 0},
+        {"nan", 0},
+        {"infinity", 0},
+        {"1e308T", 0},
+        {"-1e308k", 0},
     };
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(E_GetFloatValue(c.text), c.expected) << c.text;
     EXPECT_EQ(E_GetFloatValue(nullptr), 0);

@@ -31,6 +31,38 @@ TEST_F(KernelTest, WalksVisitEveryObjectOnceAndThenStayAtTheEnd) {
     EXPECT_EQ(OM_SearchMask(DB_LayCompMap(), &cursor, 0, 0), 0) << "past the end stays 0";
 }
 
+TEST_F(KernelTest, CoverTraceFindsTheTraceUnderAPointWithinTheAperture) {
+    struct Case {
+        const char* where;
+        int32_t x, y, aperture;
+        int32_t trace;
+    } cases[] = {
+        {"on a bend of the supply trace", 1809500, 4000000, 0, f_.vccTrace},
+        {"on the middle of a straight segment", 3904750, 5000000, 0, f_.vccTrace},
+        {"inside half the width beside the centre line", 1809500 + 25000, 3600000, 0, f_.vccTrace},
+        {"beside the trace, beyond the aperture", 1809500 + 200000, 3600000, 100000, 0},
+        {"beside the trace, within the aperture", 1809500 + 120000, 3600000, 100000, f_.vccTrace},
+        {"on the second signal trace", 2854750, 3500000, 10, f_.sigTrace2},
+        {"on the arc's middle", 2809500 - 707107, 4000000 + 707107, 1000, f_.vccTrace},
+        {"on the board outline only", 0, 4000000, 1000, 0},
+        {"far from everything", 8000000, 7000000, 50000, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        const int32_t trace = T_CoverTrace(c.x, c.y, c.aperture);
+        EXPECT_EQ(trace, c.trace);
+        KTraceRecord r{};
+        if (c.trace) {
+            ASSERT_EQ(T_ReadTrace(trace, &r), 1);
+            EXPECT_EQ(word(r, 4), c.trace == f_.vccTrace ? f_.vcc : f_.sig) << "net at word +4";
+        }
+    }
+    // Where two traces lie within the aperture, the nearer one is taken.
+    EXPECT_EQ(T_CoverTrace(1809500, 2000000 + 10, 5000000), f_.sigTrace);
+    DB_CloseDesign();
+    EXPECT_EQ(T_CoverTrace(1809500, 4000000, 0), 0) << "no design open";
+}
+
 TEST_F(KernelTest, MaskSelectsWhereMaskedBitsEqualTheValue) {
     ASSERT_EQ(OM_MaskAll(DB_NetMap(), 0x51, 0xFF), 1);  // every net: bits 0x51
     int32_t cursor = OM_GetFirst(DB_NetMap());

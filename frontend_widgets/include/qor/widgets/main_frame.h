@@ -166,6 +166,8 @@ class MainFrame : public QMainWindow,
     void SetWindowClassCursor(QWidget* window, int cursorChoice);
     // Ctrl+F1 in a dialog: the current help topic, without the host's switch.
     void ShowCurrentHelp();
+    // Sets the context help topic of a command (and shows it while the host's switch is on).
+    void ShowContextHelp(int menu, int item, int tool, int subTool);
     // Help "&Contents".
     void ShowHelpContents();
     // Replaces the colour table (Setup "&Colors") and recolours the legend.

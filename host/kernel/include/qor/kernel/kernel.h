@@ -381,6 +381,9 @@ QOR_API int32_t T_ReadTrace(int32_t trace, KTraceRecord* record);
 QOR_API int32_t T_ReadRecord(int32_t trace, int32_t index, KTracePoint* record);
 /* The next trace of net, 0 at the end; the cursor comes from OM_GetFirst(DB_TraceMap()). */
 QOR_API int32_t T_SearchNet(int32_t* cursor, int32_t net);
+/* The trace (not the outline) whose centre line passes within aperture plus half its width of the
+ * point (arcs through their ends and middle); the nearest when several do. 0 = none. */
+QOR_API int32_t T_CoverTrace(int32_t x, int32_t y, int32_t aperture);
 /* Trace -1: the frame of the board outline; another trace: the frame of its points on the layers
  * of layerMask (bit n = layer n). 0 when there is nothing to frame. */
 QOR_API int32_t T_FrameTraceLines(int32_t trace, int32_t layerMask, KRect* frame);

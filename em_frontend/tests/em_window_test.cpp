@@ -1,0 +1,331 @@
+// The EM window over the demo design and the real field engine: the run, units, legend, read-out,
+// display modes, labels, the net parameter records and files, and the same numbers as qor32 field.
+#include <QAction>
+#include <QLabel>
+#include <QToolButton>
+#include <cstdlib>
+#include <sstream>
+
+#include "qor/em/field_labels.h"
+#include "qor/em/net_records.h"
+#include "qor/widgets/colour_legend.h"
+#include "qor/widgets/settings_panel.h"
+#include "window_fixture.h"
+
+namespace qor::em::testing {
+namespace {
+
+// A point on the first segment of the net's first trace.
+KTracePoint PointOn(int32_t net) {
+    int32_t cursor = OM_GetFirst(DB_TraceMap());
+    const int32_t trace = T_SearchNet(&cursor, net);
+    KTracePoint a{}, b{};
+    T_ReadRecord(trace, 1, &a);
+    T_ReadRecord(trace, 2, &b);
+    a.x = (a.x + b.x) / 2;
+    a.y = (a.y + b.y) / 2;
+    return a;
+}
+
+struct Label {
+    int32_t position, kind, link, x, y;
+    std::string text;
+};
+
+std::vector<Label> Labels() {
+    std::vector<Label> out;
+    const int32_t texts = DB_LayoutTextArray();
+    for (int32_t at = OA_SearchMask(texts, 1, K_MASK_EM_LABEL); at != 0;
+         at = OA_SearchMask(texts, at + 1, K_MASK_EM_LABEL)) {
+        KItemRecord r{};
+        I_ReadItem(texts, at, &r);
+        out.push_back({at, r.kind, r.link, r.x, r.y, r.text ? r.text : ""});
+    }
+    return out;
+}
+
+bool Checked(EmMainWindow& w, const char* name) {
+    return w.MenuItem(name) && w.MenuItem(name)->isChecked();
+}
+bool Enabled(EmMainWindow& w, const char* name) {
+    return w.MenuItem(name) && w.MenuItem(name)->isEnabled();
+}
+
+using EmWindow = EmWindowTest;
+
+TEST_F(EmWindow, StartsAsDesignedWithTheCombinedCaption) {
+    Load();
+    EmMainWindow& w = window();
+    EXPECT_EQ(w.windowTitle().toStdString(),
+              "Signal Integrity Simulation  & Qor32 - Electromagnetic Analyzer");
+    EXPECT_EQ(w.displayMode(), kAsDesigned);
+    EXPECT_EQ(w.displayUnit(), kMicroVolt);
+    EXPECT_TRUE(Checked(w, "M_microVolt"));
+    EXPECT_FALSE(Checked(w, "M_miliVolt"));
+    for (const char* name : {"M_isoPar", "M_DBoard", "M_DIso", "M_BParams"})
+        EXPECT_FALSE(Enabled(w, name)) << name;
+    for (const char* name : {"M_Riso", "M_TemPar", "NetsView", "M_FNetParam(0)", "M_FNetParam(1)",
+                             "M_FNetParamSave", "M_Colors", "M_DDesigned"})
+        EXPECT_TRUE(Enabled(w, name)) << name;
+    EXPECT_TRUE(Checked(w, "M_Copper"));
+    EXPECT_EQ(w.MenuItem("M_Inches")->text(), "&Inches");
+    EXPECT_EQ(w.MenuItem("M_Millimetres")->text(), "&Millimeters");
+    EXPECT_TRUE(box.shown.empty()) << box.shown.front().text;
+}
+
+TEST_F(EmWindow, RunOfTwoNetsShowsIsolinesWithTheLegend) {
+    Load();
+    EmMainWindow& w = window();
+    RunTwoNets();
+    EXPECT_EQ(w.displayMode(), kIsolines);
+    EXPECT_TRUE(Checked(w, "M_DIso"));
+    EXPECT_FALSE(Checked(w, "M_DBoard"));
+    EXPECT_FALSE(Checked(w, "M_DDesigned"));
+    for (const char* name : {"M_isoPar", "M_DBoard", "M_DIso"}) EXPECT_TRUE(Enabled(w, name));
+    double lo = 0, hi = 0;
+    w.engine().FieldMinMax(lo, hi);
+    ASSERT_GT(hi, lo);
+    EXPECT_EQ(w.displayUnit(), ChooseDisplayUnit(hi * kEngineToMicroVolt));
+    EXPECT_TRUE(Checked(w, w.displayUnit() == kMilliVolt ? "M_miliVolt" : "M_microVolt"));
+    widgets::ColourLegend& legend = w.legend();
+    EXPECT_EQ(legend.caption(0), FormatFieldValue(lo * kEngineToMicroVolt, w.displayUnit()));
+    EXPECT_EQ(legend.caption(15), FormatFieldValue(hi * kEngineToMicroVolt, w.displayUnit()));
+    EXPECT_EQ(w.legendTexts()[15], legend.caption(15));
+    EXPECT_EQ(legend.textColour(7), QColor(Qt::white)) << "grey cell";
+    auto* top = legend.findChild<QLabel*>("F_TColor(15)");
+    ASSERT_NE(top, nullptr);
+    EXPECT_GE(top->width(), top->fontMetrics().horizontalAdvance(top->text())) << "caption fits";
+    EXPECT_GE(legend.width(), top->width());
+    EXPECT_LT(top->y(), legend.findChild<QLabel*>("F_TColor(0)")->y()) << "the highest on top";
+    EXPECT_EQ(legend.textColour(0), widgets::ColourLegend::RgbColour(0xFFFFFF - 255));
+
+    // The field of one net alone is weaker where the other one runs.
+    const KTracePoint onSer = PointOn(Net("SER"));
+    double both = 0, alone = 0;
+    ASSERT_EQ(w.engine().FieldGet(onSer.x, onSer.y, both), 2);
+    w.netParameters().clear(Net("SER"));
+    w.RunFieldAnalysis();
+    ASSERT_EQ(w.engine().FieldGet(onSer.x, onSer.y, alone), 2);
+    EXPECT_LT(alone, both);
+
+    // The display modes: a mode already shown does nothing; the coloured board refills the legend.
+    const int repaints = view().fullDrawCount();
+    w.SetDisplayMode(kIsolines);
+    EXPECT_EQ(view().fullDrawCount(), repaints);
+    w.RunMenuItem("M_DBoard");
+    EXPECT_EQ(w.displayMode(), kColouredBoard);
+    EXPECT_TRUE(Checked(w, "M_DBoard"));
+    EXPECT_FALSE(Checked(w, "M_DIso"));
+    w.RunMenuItem("M_DDesigned");
+    EXPECT_EQ(w.displayMode(), kAsDesigned);
+}
+
+TEST_F(EmWindow, RunWithoutNetsComputesNothing) {
+    Load();
+    EmMainWindow& w = window();
+    w.RunFieldAnalysis();
+    EXPECT_EQ(w.displayMode(), kAsDesigned);
+    EXPECT_FALSE(Enabled(w, "M_DIso"));
+    EXPECT_TRUE(Checked(w, "M_DDesigned")) << "the marks follow the mode";
+    EXPECT_TRUE(box.shown.empty());
+    EXPECT_EQ(w.legend().caption(0), "");
+}
+
+TEST_F(EmWindow, ReadoutOverAndOffTheBoard) {
+    Load();
+    EmMainWindow& w = window();
+    const KTracePoint on = PointOn(Net("OSC_IN"));
+    EXPECT_EQ(w.FieldReadout(on.x, on.y), "") << "nothing before a run";
+    RunTwoNets();
+    const std::string text = w.FieldReadout(on.x, on.y);
+    EXPECT_EQ(text.rfind("Field Intensity: ", 0), 0u) << text;
+    double field = 0;
+    ASSERT_EQ(w.engine().FieldGet(on.x, on.y, field), 2);
+    EXPECT_EQ(text, "Field Intensity: " + FormatFieldValue(field * 100, w.displayUnit()));
+    EXPECT_EQ(w.FieldReadout(-5000000, -5000000), "");
+    EXPECT_EQ(w.FieldReadout(1e12, -1e12), "") << "far outside the design area";
+}
+
+TEST_F(EmWindow, LabelsArePlacedDeletedAndRelabelledOnAUnitSwitch) {
+    Load();
+    EmMainWindow& w = window();
+    RunTwoNets();
+    w.PressTool(kToolFieldLabels);
+    const KTracePoint probe = PointOn(Net("OSC_IN"));
+    Click(probe.x, probe.y);
+    ASSERT_NE(w.labelMoveState(), 0);
+    EXPECT_EQ(view().operationCode(), frontend::kOperationLabelMove);
+    Click(probe.x + 1000000, probe.y + 500000);
+    EXPECT_EQ(w.labelMoveState(), 0);
+    EXPECT_EQ(view().operationCode(), frontend::kOperationIdle);
+    std::vector<Label> labels = Labels();
+    ASSERT_EQ(labels.size(), 4u);
+    for (const Label& l : labels) EXPECT_EQ(l.link, labels[0].link);
+    // Clicks land on whole pixels.
+    const double pixel = view().zoom();
+    EXPECT_EQ(labels[0].kind, 6);
+    EXPECT_NEAR(labels[0].x, probe.x + 1000000, pixel);
+    EXPECT_EQ(labels[1].text, std::string(1, kMarkerChar));
+    EXPECT_NEAR(labels[1].x, probe.x, pixel);
+    double field = 0;
+    ASSERT_EQ(w.engine().FieldGet(labels[1].x, labels[1].y, field), 2);
+    EXPECT_EQ(labels[0].text, FormatFieldValue(field * 100, w.displayUnit()));
+    EXPECT_EQ(labels[2].kind, 1);
+    EXPECT_EQ(labels[3].kind, 3);
+
+    // A unit switch there and back gives every label its first text, link and place.
+    const int other = w.displayUnit() == kMicroVolt ? kMilliVolt : kMicroVolt;
+    const int first = w.displayUnit();
+    w.RunMenuItem(other == kMilliVolt ? "M_miliVolt" : "M_microVolt");
+    EXPECT_EQ(w.displayUnit(), other);
+    std::vector<Label> switched = Labels();
+    ASSERT_EQ(switched.size(), 4u);
+    const auto value = std::find_if(switched.begin(), switched.end(), [](const Label& l) {
+        return l.kind == 6 && l.text[0] != kMarkerChar;
+    });
+    ASSERT_NE(value, switched.end());
+    EXPECT_EQ(value->text, FormatFieldValue(field * 100, other));
+    EXPECT_EQ(w.legend().caption(0).substr(w.legend().caption(0).size() - 4),
+              other == kMilliVolt ? "mV/m" : "uV/m");
+    w.SetDisplayUnit(first);
+    std::vector<Label> back = Labels();
+    ASSERT_EQ(back.size(), 4u);
+    for (const Label& l : labels) {
+        const bool found = std::any_of(back.begin(), back.end(), [&](const Label& b) {
+            return b.kind == l.kind && b.link == l.link && b.x == l.x && b.y == l.y &&
+                   b.text == l.text;
+        });
+        EXPECT_TRUE(found) << l.text;
+    }
+
+    // A click on the label asks, and Yes deletes all its items.
+    Click(labels[0].x, labels[0].y);
+    ASSERT_EQ(answers_->asked.size(), 1u);
+    EXPECT_EQ(answers_->asked[0], "Delete Field Intensity label text?");
+    EXPECT_TRUE(Labels().empty());
+
+    // Outside the isolines the tool places nothing; a run deletes what was placed.
+    Click(probe.x, probe.y);
+    Click(probe.x + 500000, probe.y);
+    EXPECT_EQ(Labels().size(), 4u);
+    w.RunFieldAnalysis();
+    EXPECT_TRUE(Labels().empty());
+    w.SetDisplayMode(kColouredBoard);
+    Click(probe.x, probe.y);
+    EXPECT_EQ(w.labelMoveState(), 0);
+    EXPECT_TRUE(Labels().empty());
+}
+
+TEST_F(EmWindow, LabelPlacingCancelledBySubTool) {
+    Load();
+    EmMainWindow& w = window();
+    RunTwoNets();
+    w.PressTool(kToolFieldLabels);
+    const KTracePoint probe = PointOn(Net("SER"));
+    Click(probe.x, probe.y);
+    ASSERT_NE(w.labelMoveState(), 0);
+    EXPECT_EQ(Labels().size(), 1u);
+    auto* cancel = w.findChild<QToolButton*>("F_OST(10)");
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_TRUE(cancel->isEnabled());
+    cancel->click();
+    EXPECT_EQ(w.labelMoveState(), 0);
+    EXPECT_TRUE(Labels().empty());
+    EXPECT_EQ(view().operationCode(), frontend::kOperationIdle);
+}
+
+TEST_F(EmWindow, NetParametersSurviveCloseAndReopen) {
+    Load();
+    window().netParameters().set(Net("OSC_IN"), 3.3, 8e6);
+    window().netParameters().set(Net("SER"), 5, 1e7);
+    Unload();
+    std::string bytes;
+    ASSERT_TRUE(KernelDesignRecords().Read(NetRecordName(DB_CurHier(), 1), bytes));
+    EXPECT_EQ(bytes.size(), 2 * sizeof(NetParameterEntry));
+    Reopen(designPath_);
+    Load();
+    double v = 0, f = 0;
+    ASSERT_TRUE(window().netParameters().get(Net("SER"), v, f));
+    EXPECT_EQ(v, 5);
+    EXPECT_EQ(f, 1e7);
+    EXPECT_EQ(window().netParameters().setIndices().size(), 2u);
+    EXPECT_TRUE(Labels().empty());
+}
+
+TEST_F(EmWindow, NetFileCommandsUseTheChosenPaths) {
+    Load();
+    EmMainWindow& w = window();
+    answers_->openPath = QOR_SOURCE_DIR "/examples/demo_design/demo_nets.enp";
+    ASSERT_TRUE(w.RunMenuItem("M_FNetParam(0)"));
+    EXPECT_EQ(w.netParameters().setIndices().size(), 2u);
+    answers_->savePath = (dir_ / "saved.enp").string();
+    ASSERT_TRUE(w.RunMenuItem("M_FNetParamSave"));
+    EXPECT_EQ(answers_->proposedName, w.values().designName + ".ENP");
+    EXPECT_TRUE(fs::exists(dir_ / "saved.enp"));
+    w.netParameters().clearAll();
+    w.netParameters().set(Net("SER"), 1, 1);
+    answers_->openPath = answers_->savePath;
+    ASSERT_TRUE(w.RunMenuItem("M_FNetParam(1)"));
+    double v = 0, f = 0;
+    ASSERT_TRUE(w.netParameters().get(Net("SER"), v, f));
+    EXPECT_EQ(v, 1) << "append keeps a net that is set";
+    EXPECT_TRUE(w.netParameters().get(Net("OSC_IN"), v, f));
+    answers_->openPath.clear();
+    ASSERT_TRUE(w.RunMenuItem("M_FNetParam(0)")) << "cancelled: nothing changes";
+    EXPECT_EQ(w.netParameters().setIndices().size(), 2u);
+}
+
+TEST_F(EmWindow, PickToolsFindTheNetOfATrace) {
+    Load();
+    EmMainWindow& w = window();
+    const KTracePoint on = PointOn(Net("SER"));
+    EXPECT_EQ(w.NetAt(on.x, on.y), Net("SER"));
+    EXPECT_EQ(w.NetAt(-5000000, -5000000), 0);
+    w.netParameters().set(Net("SER"), 3.3, 1e7);
+    w.PressTool(kToolRemoveParameters);
+    EXPECT_TRUE(w.netsHighlighted());
+    Click(on.x, on.y);
+    double v = 0, f = 0;
+    EXPECT_FALSE(w.netParameters().get(Net("SER"), v, f));
+    w.PressTool(kToolTraceInfo);
+    EXPECT_FALSE(w.netsHighlighted()) << "another tool ends the highlight";
+    Click(on.x, on.y);
+    EXPECT_EQ(w.currentNet(), Net("SER"));
+    EXPECT_EQ(w.findChild<QLabel*>("F_MsgLine")->text().toStdString(), "Net Name: SER");
+}
+
+TEST_F(EmWindow, NumbersEqualThoseOfTheBatchCommand) {
+    Load();
+    EmMainWindow& w = window();
+    const std::string nets = QOR_SOURCE_DIR "/examples/demo_design/demo_nets.enp";
+    const fs::path out = dir_ / "field";
+    const std::string command = std::string(QOR_BINARY_DIR "/bin/qor32 field '") + designPath_ +
+                                "' --nets '" + nets + "' --out '" + out.string() + "' --profile '" +
+                                profile_ + "' --step 0.5 -q";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::ifstream in(out / "field.json");
+    std::stringstream json;
+    json << in.rdbuf();
+    const auto number = [&](const std::string& key) {
+        const std::string text = json.str();
+        const size_t at = text.find("\"" + key + "\": ");
+        EXPECT_NE(at, std::string::npos) << key;
+        return std::strtod(text.c_str() + at + key.size() + 4, nullptr);
+    };
+
+    answers_->openPath = nets;
+    w.LoadNetFile(false);
+    FieldParameters p{};
+    w.engine().GetFieldParameters(p);
+    p.stepUnits = 50000;
+    w.engine().SetFieldParameters(p);
+    w.RunFieldAnalysis();
+    double lo = 0, hi = 0;
+    w.engine().FieldMinMax(lo, hi);
+    EXPECT_NEAR(lo * 1e-4, number("min_v_m"), 1e-5 * std::abs(number("min_v_m")) + 1e-12);
+    EXPECT_NEAR(hi * 1e-4, number("max_v_m"), 1e-5 * number("max_v_m"));
+    EXPECT_EQ(w.legend().caption(15), FormatFieldValue(hi * 100, w.displayUnit()));
+}
+
+}  // namespace
+}  // namespace qor::em::testing
