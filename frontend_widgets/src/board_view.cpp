@@ -206,6 +206,7 @@ void BoardView::Repaint() {
         bandShown_ = crossShown_ = false;
         ++repaints_;
         update();
+        emit pictureReplaced();
         return;
     }
     while (contextDepth_ > 0) CloseContext();
@@ -252,6 +253,7 @@ void BoardView::Repaint() {
     repainting_ = false;
     update();
     emit pictureDrawn();
+    emit pictureReplaced();
     if (repaintAgain_) {
         repaintAgain_ = false;
         Invalidate();
@@ -425,7 +427,8 @@ void BoardView::drawCrosshair(QImage& target) {
     QPainter p(&target);
     p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
     p.setPen(QPen(Qt::white, 1));
-    const int arm = state_.operation != 0 ? kSmallCross / 2 : kSmallCross;
+    // Drawn with the arm it was shown with, so that the second drawing takes it away.
+    const int arm = crossArm_;
     if (state_.fullCrosshair) {
         p.drawLine(0, crossAt_.y(), target.width(), crossAt_.y());
         p.drawLine(crossAt_.x(), 0, crossAt_.x(), target.height());
@@ -441,6 +444,7 @@ void BoardView::ShowCrosshair(QPoint at) {
     ensureImage();
     if (crossShown_) drawCrosshair(image_);
     crossAt_ = at;
+    crossArm_ = state_.operation != 0 ? kSmallCross / 2 : kSmallCross;
     drawCrosshair(image_);
     crossShown_ = true;
 }
@@ -480,6 +484,7 @@ void BoardView::paintEvent(QPaintEvent*) {
 
 void BoardView::mouseMoveEvent(QMouseEvent* event) {
     if (repainting_ || busy()) return;
+    pointerModifiers_ = event->modifiers();
     if (handler_) handler_->ViewPointerMoved(event->position().toPoint());
     emit activity();
 }

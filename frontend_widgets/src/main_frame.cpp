@@ -24,6 +24,7 @@
 #include "qor/widgets/frame_keys.h"
 #include "qor/widgets/frame_menus.h"
 #include "qor/widgets/frame_prompts.h"
+#include "qor/widgets/label_mover.h"
 #include "qor/widgets/settings_panel.h"
 #include "qor/widgets/startup_sequence.h"
 #include "qor/widgets/tool_panels.h"
@@ -56,7 +57,8 @@ MainFrame::MainFrame(FrameDescription description, StartupValues& values,
       coordination_(description_.analyzer, *this, box_),
       prompts_(std::make_unique<FramePrompts>()),
       printing_(std::make_unique<Printing>(description_.analyzer)),
-      startup_(std::make_unique<StartupSequence>(*this)) {
+      startup_(std::make_unique<StartupSequence>(*this)),
+      labelMover_(std::make_unique<LabelMover>(*this)) {
     setObjectName(q(description_.windowName));
     buildWindow();
 }
@@ -147,6 +149,7 @@ void MainFrame::connectParts() {
     connect(view_, &BoardView::pictureDrawn, this, [this] {
         if (loaded_) FillLegend(*legend_);
     });
+    connect(view_, &BoardView::pictureReplaced, this, [this] { labelMover_->PictureReplaced(); });
     connect(tools_, &ToolPanels::toolPressed, this, &MainFrame::PressTool);
     connect(tools_, &ToolPanels::subToolPressed, this, [this](int i, bool) { PressSubTool(i); });
     connect(tools_, &ToolPanels::toolHovered, this,
@@ -295,7 +298,7 @@ void MainFrame::PressSubTool(int subTool) {
     const bool operationRunning = view_->operationCode() != frontend::kOperationIdle;
     panels_.PressSubTool(subTool, pressed, operationRunning);
     tools_->ShowSubTools(panels_);
-    if (operationRunning) OperationSubTool(subTool, pressed);
+    if (operationRunning && !labelMover_->SubTool(subTool)) OperationSubTool(subTool, pressed);
 }
 
 void MainFrame::RunToolAction(int, int) {}
@@ -434,6 +437,10 @@ bool MainFrame::PickComponentInfo(double x, double y, QPoint pixel) {
 
 int32_t MainFrame::pickApertureUnits() const {
     return viewController_->pickApertureUnits();
+}
+
+bool MainFrame::StartLabelMove(double probeX, double probeY, const std::string& valueText) {
+    return labelMover_->Start(probeX, probeY, valueText);
 }
 
 void MainFrame::DeleteLabelTexts() {

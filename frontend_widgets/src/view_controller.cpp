@@ -24,6 +24,7 @@
 #include "qor/widgets/board_view.h"
 #include "qor/widgets/colour_legend.h"
 #include "qor/widgets/frame_prompts.h"
+#include "qor/widgets/label_mover.h"
 #include "qor/widgets/main_frame.h"
 #include "qor/widgets/painter_surface.h"
 #include "qor/widgets/settings_panel.h"
@@ -460,7 +461,9 @@ void ViewController::ViewPointerMoved(QPoint pixel) {
         frame_.ShowMessageLine(s.BlockText(lastX_ - boxX_, lastY_ - boxY_));
     } else {
         RefreshReadout();
-        if (s.operation != frontend::kOperationIdle)
+        const bool shift = view_.pointerModifiers() & Qt::ShiftModifier;
+        if (s.operation != frontend::kOperationIdle &&
+            !frame_.labelMover().PointerMoved(lastX_, lastY_, shift))
             frame_.OperationPointerMoved(lastX_, lastY_, pixel);
     }
     if (s.displayState != 0) frame_.UpdateAnalysisReadout(lastX_, lastY_);
@@ -529,7 +532,7 @@ void ViewController::ViewReleased(QPoint pixel, Qt::MouseButton button) {
                 frame_.RunEditFunction(p.x(), p.y(), pixel);
             }
         }
-    } else {
+    } else if (!frame_.labelMover().Clicked()) {
         frame_.RunEditFunction(p.x(), p.y(), pixel);
     }
     frame_.tools_->SetBusy(false);

@@ -102,6 +102,9 @@ class BoardView : public QWidget {
     int fullDrawCount() const { return fullDraws_; }
     int drawingSteps() const { return drawingSteps_; }
 
+    // The keyboard modifiers held at the pointer's last move over the area.
+    Qt::KeyboardModifiers pointerModifiers() const { return pointerModifiers_; }
+
     // The cancel key (F10) of drawing loops; the main window feeds its presses.
     frontend::LatchedCancelKey& cancelKey() { return cancelKey_; }
 
@@ -135,6 +138,9 @@ class BoardView : public QWidget {
     void cancelPolled();
     // A full drawing of the picture has finished (also when it was cancelled).
     void pictureDrawn();
+    // The picture was replaced at a repaint, by a full drawing or by the cached picture; what was
+    // drawn over the old one in exclusive-or is gone.
+    void pictureReplaced();
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -179,6 +185,8 @@ class BoardView : public QWidget {
     bool bandBox_ = true;
     bool crossShown_ = false;
     QPoint crossAt_;
+    int crossArm_ = 0;
+    Qt::KeyboardModifiers pointerModifiers_;
 
     int repaints_ = 0;
     int fullDraws_ = 0;

@@ -53,6 +53,7 @@ class FileMenu;
 class FrameKeys;
 class FrameMenus;
 class FramePrompts;
+class LabelMover;
 class PictureSource;
 class SettingsPanel;
 class StartupSequence;
@@ -213,6 +214,11 @@ class MainFrame : public QMainWindow,
     bool PickComponentInfo(double x, double y, QPoint pixel);
     // The pick aperture in design units (the kernel's aperture times the zoom).
     int32_t pickApertureUnits() const;
+    // The label move (operation 7): a label's value text made at a probe point follows the
+    // pointer until the next click fixes it (see LabelMover); false when another operation runs or
+    // the kernel refused the text (told to the user).
+    bool StartLabelMove(double probeX, double probeY, const std::string& valueText);
+    LabelMover& labelMover() { return *labelMover_; }
 
     // ---- menus by name ----
     // The menu of the menu bar with this title ("&Setup") or object name ("M_Setup"); a missing
@@ -344,6 +350,7 @@ class MainFrame : public QMainWindow,
     FrameKeys* keys_ = nullptr;
     std::unique_ptr<FileMenu> fileItems_;
     std::unique_ptr<StartupSequence> startup_;
+    std::unique_ptr<LabelMover> labelMover_;
 
     QLabel* messageLine_ = nullptr;
     QLabel* xPos_ = nullptr;
