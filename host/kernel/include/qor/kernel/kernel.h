@@ -80,7 +80,20 @@ enum {
     K_MASK_EM_LABEL = 8,
     K_MASK_ITEM_DRAWN = 0x100,
     /* Auxiliary symbols hidden from drawing carry 2 in their mask word. */
-    K_MASK_SYMBOL_HIDDEN = 2
+    K_MASK_SYMBOL_HIDDEN = 2,
+
+    /* Copper areas: items of the auxiliary symbol K_SYMBOL_COPPER_AREAS - level ("@COPPAR" of a
+     * hierarchy level). An area is a chain of outline lines (kind 1 with K_ITEM_OUTLINE), its first
+     * item marked K_ITEM_CHAIN_FIRST and its last K_ITEM_CHAIN_LAST; the item that carries the
+     * area's net has K_MASK_AREA_NET in its mask and the net as its link; the layer is the low
+     * bits K_ITEM_LAYER_BITS of the layer word. */
+    K_SYMBOL_COPPER_AREAS = -400,
+    K_ITEM_LINE = 1,
+    K_ITEM_OUTLINE = 0x8,
+    K_ITEM_CHAIN_FIRST = 0x10,
+    K_ITEM_CHAIN_LAST = 0x20,
+    K_ITEM_LAYER_BITS = 0x1F,
+    K_MASK_AREA_NET = 16
 };
 /* Layer masks (bit n = layer n): every layer; and the mask the callers pass to frame the outline
  * (T_FrameTraceLines(K_OUTLINE_TRACE, K_OUTLINE_LAYER_MASK, ...)), which ignores it. */
