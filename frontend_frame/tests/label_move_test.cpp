@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "test_support.h"
+#include "fixture.h"
 
 namespace qor::frontend {
 namespace {

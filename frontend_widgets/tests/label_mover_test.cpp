@@ -6,7 +6,7 @@
 #include <QMouseEvent>
 
 #include "qor/frontend/label_move.h"
-#include "test_support.h"
+#include "fixture.h"
 
 namespace qor::widgets {
 namespace {

@@ -251,6 +251,7 @@ int32_t OM_Object(int32_t map, int32_t number) {
                     if (r.id == number) return makeObject(kRecordObject, number);
                 return 0;
             default:
+                if (map > kPadStackMapBase) return padStackObject(map, number);
                 if (map > kNodeMapBase && findNode(number) &&
                     findNode(number)->net == map - kNodeMapBase)
                     return makeObject(kNodeObject, number);

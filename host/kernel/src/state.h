@@ -25,6 +25,7 @@ enum MapHandle : int32_t {
     kHierarchyMap = 5,
     kLayerMap = 6,
     kNodeMapBase = 0x10000000,
+    kPadStackMapBase = 0x20000000,  // the pad stacks of a symbol; its number in the low 24 bits
 };
 
 // Object handles: kind in the top byte, the number (signed, 24 bits) below.
@@ -41,6 +42,7 @@ enum ObjectKind : int32_t {
     kRecordObject = 10,
     kSymbolItemArray = 11,  // the item array of a symbol; the number is the symbol's
     kLayoutTextArray = 12,  // the design's layout texts (number 1)
+    kPadStackObject = 13,   // a pad stack of a symbol; the number is its place in padStackObjects
 };
 inline int32_t makeObject(ObjectKind kind, int32_t number) {
     return static_cast<int32_t>((static_cast<uint32_t>(kind) << 24) |
@@ -70,6 +72,9 @@ struct OpenDesign {
     std::vector<design::DesignFile::RecordInfo> recordCache;  // for walks and names of the file map
     std::map<int32_t, design::Item> madeItems;  // made by I_MakeText/I_MakeItem, not yet added
     int32_t nextMadeItem = 1;
+    // Pad stacks handed out by OM_Object as (symbol, pad stack number); the object's number is the
+    // place in this list, so a pad stack keeps one handle while the design is open.
+    std::vector<std::pair<int32_t, int32_t>> padStackObjects;
 };
 
 struct DrawState {
@@ -118,6 +123,9 @@ const design::Symbol* findSymbol(int32_t number);
 const design::Net* findNet(int32_t number);
 const design::Node* findNode(int32_t number);
 const design::Trace* findTrace(int32_t number);
+
+// The object of pad stack `number` in a pad stack map (S_SymbolPadStackMap), 0 when there is none.
+int32_t padStackObject(int32_t map, int32_t number);
 
 // Colour of a layer's copper when the kernel draws it.
 int32_t layerColour(int32_t layer);

@@ -80,7 +80,20 @@ enum {
     K_MASK_EM_LABEL = 8,
     K_MASK_ITEM_DRAWN = 0x100,
     /* Auxiliary symbols hidden from drawing carry 2 in their mask word. */
-    K_MASK_SYMBOL_HIDDEN = 2
+    K_MASK_SYMBOL_HIDDEN = 2,
+
+    /* Copper areas: items of the auxiliary symbol K_SYMBOL_COPPER_AREAS - level ("@COPPAR" of a
+     * hierarchy level). An area is a chain of outline lines (kind 1 with K_ITEM_OUTLINE), its first
+     * item marked K_ITEM_CHAIN_FIRST and its last K_ITEM_CHAIN_LAST; the item that carries the
+     * area's net has K_MASK_AREA_NET in its mask and the net as its link; the layer is the low
+     * bits K_ITEM_LAYER_BITS of the layer word. */
+    K_SYMBOL_COPPER_AREAS = -400,
+    K_ITEM_LINE = 1,
+    K_ITEM_OUTLINE = 0x8,
+    K_ITEM_CHAIN_FIRST = 0x10,
+    K_ITEM_CHAIN_LAST = 0x20,
+    K_ITEM_LAYER_BITS = 0x1F,
+    K_MASK_AREA_NET = 16
 };
 /* Layer masks (bit n = layer n): every layer; and the mask the callers pass to frame the outline
  * (T_FrameTraceLines(K_OUTLINE_TRACE, K_OUTLINE_LAYER_MASK, ...)), which ignores it. */
@@ -169,6 +182,14 @@ typedef struct KEntryRecord {
     int32_t y;        /* +8 */
     int32_t padStack; /* +12 pad stack number */
 } KEntryRecord;
+
+/* Pad stack of a symbol (S_ReadPadStack). */
+typedef struct KPadStackRecord {
+    int32_t number;      /* +0 */
+    int32_t throughHole; /* +4 non-zero: drilled, so the pad reaches every copper layer */
+    int32_t size;        /* +8 pad size, units */
+    int32_t drill;       /* +12 drill diameter, units (0 for a surface pad) */
+} KPadStackRecord;
 
 /* Item of an item array (I_ReadItem): line (kind 1), box (3) or text (6). */
 typedef struct KItemRecord {
@@ -302,6 +323,17 @@ QOR_API int32_t S_FindSymbol(const char* name);
 QOR_API int32_t S_MaskSymbol(int32_t symbol, int32_t value, int32_t mask);
 /* Our own: the pin entry at position 1 ... padCount (S_ReadSymbol) of a symbol; 1 or 0. */
 QOR_API int32_t S_ReadSymbolEntry(int32_t symbol, int32_t position, KEntryRecord* entry);
+/* The pin entry of a component's pin placed on the board: x, y in design units after the
+ * component's mirror, turn and move, with the pin's pad stack number; 1 or 0. */
+QOR_API int32_t L_ReadEntry(int32_t index, int32_t pin, KEntryRecord* entry);
+/* The map of a symbol's pad stacks, 0 = no such symbol. OM_Object(map, pad stack number) gives the
+ * pad stack's object (0 = none), which S_ReadPadStack reads; the object stays the same while the
+ * design is open. */
+QOR_API int32_t S_SymbolPadStackMap(int32_t symbol);
+QOR_API int32_t S_ReadPadStack(int32_t object, KPadStackRecord* record);
+/* Reads the item at a position of a symbol's item array (as I_ReadItem on S_SymbolItemArray); 1 or
+ * 0. */
+QOR_API int32_t S_SymbolItem(int32_t symbol, int32_t position, KItemRecord* item);
 
 /* ---- OA_, I_: item arrays and items ------------------------------------------------------------
  */
@@ -313,6 +345,8 @@ QOR_API int32_t S_SymbolItemArray(int32_t symbol);
 QOR_API int32_t OA_SearchMask(int32_t array, int32_t from, int32_t mask);
 /* The number of items of an array; 0 for an unknown array. */
 QOR_API int32_t OA_GetCount(int32_t array);
+/* The position when the array holds an item there, else 0. */
+QOR_API int32_t OA_Object(int32_t array, int32_t position);
 /* Reads the item at a position of an array; 1 or 0. */
 QOR_API int32_t I_ReadItem(int32_t array, int32_t position, KItemRecord* item);
 /* Removes the item at a position (the items after it move up by one): 1 or 0. */
@@ -373,6 +407,10 @@ QOR_API int32_t I_DrawItemXor(int32_t array, int32_t position, int32_t colour);
 QOR_API int32_t N_Net(int32_t net);
 QOR_API int32_t N_NodeMap(int32_t net);
 QOR_API int32_t N_ReadNode(int32_t node, KNodeRecord* record);
+/* Chooses how node walks present nodes and returns the previous choice (0 before the first
+ * call). The design keeps one presentation (absolute positions), so the choice changes no reading;
+ * callers set 1 before walking the nodes of copper areas. */
+QOR_API int32_t N_SetNodeView(int32_t view);
 
 /* ---- T_: traces and trace records ------------------------------------------------------------ */
 
@@ -610,6 +648,9 @@ static_assert(sizeof(KDeviceRecord) == 4 + 2 * sizeof(void*));
 static_assert(offsetof(KSymbolRecord, padCount) == 4 && offsetof(KSymbolRecord, itemCount) == 8 &&
               offsetof(KSymbolRecord, padStackCount) == 12 && offsetof(KSymbolRecord, mask) == 16 &&
               offsetof(KSymbolRecord, name) == 20);
+static_assert(sizeof(KPadStackRecord) == 16);
+static_assert(offsetof(KPadStackRecord, throughHole) == 4 && offsetof(KPadStackRecord, size) == 8 &&
+              offsetof(KPadStackRecord, drill) == 12);
 static_assert(sizeof(KEntryRecord) == 16);
 static_assert(offsetof(KEntryRecord, x) == 4 && offsetof(KEntryRecord, y) == 8 &&
               offsetof(KEntryRecord, padStack) == 12);
