@@ -7,7 +7,6 @@
 
 #include "fixture.h"
 #include "qor/design/builder.h"
-#include "qor/design/design_file.h"
 #include "qor/kernel/kernel.h"
 
 namespace qor::si {
@@ -190,34 +189,13 @@ struct AreaBoard {
     }
 };
 
-// The board written to a scratch file and opened in the kernel for the length of a test.
-class OpenedBoard {
-  public:
-    explicit OpenedBoard(const design::Design& d) {
-        const std::string path = dir_.file("areas.qdb");
-        std::string error;
-        EXPECT_TRUE(design::DesignFile::create(path, d, error)) << error;
-        opened_ = DB_OpenDesign(path.c_str()) == 1;
-    }
-    ~OpenedBoard() {
-        if (opened_) DB_CloseDesign();
-    }
-    OpenedBoard(const OpenedBoard&) = delete;
-    OpenedBoard& operator=(const OpenedBoard&) = delete;
-    bool ok() const { return opened_; }
-
-  private:
-    testing::ScratchDir dir_;
-    bool opened_ = false;
-};
-
 double layerHeight(int32_t layer) {
     return layer == K_LAYER_COMPONENT_SIDE ? 62.0 : 0.0;
 }
 
 TEST(CopperAreasOnABoard, PadsReachTheAreasOfTheirSide) {
     AreaBoard board;
-    OpenedBoard opened(board.build(false));
+    testing::OpenedDesign opened(board.build(false));
     ASSERT_TRUE(opened.ok());
     RecordingSink sink;
     EXPECT_TRUE(addCopperAreas({0, board.gnd}, layerHeight, {100, 200}, sink));
@@ -235,7 +213,7 @@ TEST(CopperAreasOnABoard, PadsReachTheAreasOfTheirSide) {
 
 TEST(CopperAreasOnABoard, ANodeOnATracePointJoinsViasAndBendsFromThenOn) {
     AreaBoard board;
-    OpenedBoard opened(board.build(true));
+    testing::OpenedDesign opened(board.build(true));
     ASSERT_TRUE(opened.ok());
     RecordingSink sink;
     EXPECT_TRUE(addCopperAreas({board.gnd}, layerHeight, {}, sink));
@@ -252,7 +230,7 @@ TEST(CopperAreasOnABoard, ANodeOnATracePointJoinsViasAndBendsFromThenOn) {
 
 TEST(CopperAreasOnABoard, ANetWithoutAreasAddsNothing) {
     AreaBoard board;
-    OpenedBoard opened(board.build(false));
+    testing::OpenedDesign opened(board.build(false));
     ASSERT_TRUE(opened.ok());
     RecordingSink sink;
     EXPECT_FALSE(addCopperAreas({board.other, 0}, layerHeight, {}, sink));
