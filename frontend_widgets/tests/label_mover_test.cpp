@@ -5,8 +5,8 @@
 
 #include <QMouseEvent>
 
-#include "qor/frontend/label_move.h"
 #include "fixture.h"
+#include "qor/frontend/label_move.h"
 
 namespace qor::widgets {
 namespace {
