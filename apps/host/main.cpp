@@ -1,12 +1,13 @@
 // qor32-host: the host stand-in.
 //
 //   qor32-host [--design FILE.qdb | --import BOARD.kicad_pcb] [--open QORTHERM|QOREMA]...
-//              [--profile FILE.ini] [--server-path DIR] [--command TEXT]... [--menu NAME]...
-//              [--snapshot DIR]
+//              [--profile FILE.ini] [--server-path DIR] [--command TEXT]...
+//              [--menu-item WINDOW:ITEM]... [--snapshot DIR]
 //
 // --command passes a command to the running analyzers as the command box does, once they are up.
-// --menu then chooses the menu item of that object name (M_Riso) in each analyzer that has it
-// enabled, as a click on it would.
+// --menu-item chooses a menu item of an analyzer's window by its object name, as a click on it
+// does, after the commands (THMMAIN:M_Riso runs the thermal analysis, EMAMAIN:M_Riso the field
+// analysis).
 // --snapshot saves a picture of each opened analyzer's main window into DIR (NAME.png) and quits.
 #include <QAction>
 #include <QApplication>
@@ -25,13 +26,30 @@ namespace {
 constexpr const char* kUsage =
     "usage: qor32-host [--design FILE.qdb | --import BOARD.kicad_pcb [--force]]\n"
     "                  [--open QORTHERM|QOREMA]... [--profile FILE.ini] [--server-path DIR]\n"
-    "                  [--command TEXT]... [--menu NAME]... [--snapshot DIR] [--help] [--version]\n"
+    "                  [--command TEXT]... [--menu-item WINDOW:ITEM]... [--snapshot DIR]\n"
+    "                  [--help] [--version]\n"
     "\n"
     "--import writes the design beside the board (BOARD.qdb) and says so; it replaces an\n"
     "existing design file there, and any other file only with --force.\n"
     "\n"
     "exit status: 0 done, 1 a design or analyzer could not be opened or a snapshot written,\n"
     "2 the command line is wrong\n";
+
+// "WINDOW:ITEM": the enabled menu item ITEM of the shown top-level window WINDOW, chosen.
+bool RunMenuItem(const std::string& text) {
+    const auto colon = text.find(':');
+    if (colon == std::string::npos) return false;
+    const QString window = QString::fromStdString(text.substr(0, colon));
+    const QString item = QString::fromStdString(text.substr(colon + 1));
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || w->objectName() != window) continue;
+        QAction* a = w->findChild<QAction*>(item);
+        if (!a || !a->isEnabled()) return false;
+        a->trigger();
+        return true;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -60,7 +78,7 @@ int main(int argc, char** argv) {
     settings.serverPath = QOR_SERVER_PATH;
     settings.profileFile = QOR_DEFAULT_PROFILE;
     std::string design, board;
-    std::vector<std::string> open, commands, menus;
+    std::vector<std::string> open, commands, menuItems;
     std::string snapshot;
     bool force = false;
     const QStringList args = QApplication::arguments();
@@ -82,8 +100,8 @@ int main(int argc, char** argv) {
             settings.serverPath = v, ++i;
         else if (a == "--command" && hasValue)
             commands.push_back(v), ++i;
-        else if (a == "--menu" && hasValue)
-            menus.push_back(v), ++i;
+        else if (a == "--menu-item" && hasValue)
+            menuItems.push_back(v), ++i;
         else if (a == "--snapshot" && hasValue)
             snapshot = v, ++i;
         else {
@@ -122,14 +140,11 @@ int main(int argc, char** argv) {
             started = false;
         }
     for (const std::string& command : commands) window.SendCommand(command);
-    for (const std::string& menu : menus) {
+    for (const std::string& item : menuItems) {
         QApplication::processEvents();
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (!w->isVisible() || (w->objectName() != "THMMAIN" && w->objectName() != "EMAMAIN"))
-                continue;
-            if (auto* item = w->findChild<QAction*>(QString::fromStdString(menu));
-                item && item->isEnabled())
-                item->trigger();
+        if (!RunMenuItem(item)) {
+            std::fprintf(stderr, "qor32-host: no enabled menu item %s\n", item.c_str());
+            started = false;
         }
     }
     if (snapshot.empty()) return QApplication::exec();

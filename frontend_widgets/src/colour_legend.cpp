@@ -17,7 +17,8 @@ ColourLegend::ColourLegend(QWidget* parent) : QWidget(parent) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(1);
-    for (int i = 0; i < kCells; ++i) {
+    // Cell 0 (the coldest or weakest) at the bottom, cell 15 at the top.
+    for (int i = kCells - 1; i >= 0; --i) {
         auto* l = new QLabel(this);
         l->setObjectName(QString("F_TColor(%1)").arg(i));
         l->setFixedSize(kCellWidth, kCellHeight);

@@ -372,6 +372,10 @@ void MainFrame::ShowHelpContents() {
     if (help_) help_->ShowHelpContents();
 }
 
+void MainFrame::ShowHelpTopic(int menu, int item, int tool, int subtool) {
+    if (help_) help_->ShowContextHelp(menu, item, tool, subtool);
+}
+
 void MainFrame::SetColours(const std::array<int32_t, 16>& colours) {
     values_.colours = colours;
     fillLegend();

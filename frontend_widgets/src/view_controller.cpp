@@ -322,7 +322,9 @@ void ViewController::InitializeState() {
 void ViewController::StartZoom() {
     ViewState& s = view_.state();
     const int32_t zoom = frontend::SelectedEntry(E_SysTable(K_SYSTABLE_ZOOM));
-    fitOnResize_ = zoom <= 0;
+    // A board with an outline is shown whole once the area has its size: a board placed away
+    // from the origin (as imported boards are) would otherwise open on an empty area.
+    fitOnResize_ = zoom <= 0 || view_.state().extent.valid;
     if (zoom > 0) {
         s.setZoom(zoom);
         s.setOrigin(0, 0);

@@ -171,6 +171,8 @@ class MainFrame : public QMainWindow,
     void ShowContextHelp(int menu, int item, int tool, int subTool);
     // Help "&Contents".
     void ShowHelpContents();
+    // The context-help topic of a menu item or tool (shown while the host's help switch is on).
+    void ShowHelpTopic(int menu, int item, int tool, int subtool);
     // Replaces the colour table (Setup "&Colors") and recolours the legend.
     void SetColours(const std::array<int32_t, 16>& colours);
     // The questions to the user (active layers, input box); the shared dialogs unless replaced.
