@@ -1,7 +1,7 @@
 // Pin entries on the board, pad stacks, symbol items by position and the node view.
 #include <gtest/gtest.h>
 
-#include "kernel_fixture.h"
+#include "fixture.h"
 #include "qor/design/builder.h"
 #include "qor/kernel/kernel.h"
 
