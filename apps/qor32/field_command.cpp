@@ -135,6 +135,9 @@ int runField(const std::vector<std::string>& args) {
     const auto loaded = frontend::LoadNetParameters(
         netText.str(), false, table,
         [](const std::string& name) { return OM_FindName(DB_NetMap(), name.c_str()); });
+    if (!loaded.notFinite.empty())
+        return fail(o.nets + ": the net " + loaded.notFinite.front() +
+                    " has no finite voltage and positive frequency");
     const std::vector<int32_t> nets = table.setIndices();
     for (const int32_t net : nets) {
         double voltage = 0, frequency = 0;

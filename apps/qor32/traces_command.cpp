@@ -1,11 +1,14 @@
 #include "traces_command.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QString>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
-#include "json_text.h"
 #include "line_params.h"
 #include "qor/frontend/list_parser.h"
 #include "qor/frontend/net_parameters.h"
@@ -61,11 +64,13 @@ double storedFrequency(int32_t net, const std::string& netName) {
     }
 }
 
-std::string number(double value) {
-    if (!std::isfinite(value)) return "null";
-    char buffer[64];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return ec == std::errc() ? std::string(buffer, end) : "null";
+// A number of the JSON output; a value the window shows as empty is null.
+QJsonValue number(double value) {
+    return std::isfinite(value) ? QJsonValue(value) : QJsonValue();
+}
+
+QJsonValue text(const std::string& value) {
+    return QString::fromStdString(value);
 }
 
 std::string layerName(int32_t layer) {
@@ -98,8 +103,8 @@ LineModel lineModel(const si::BoardParameters& board, const si::LayerSandwich& s
     return {microstrip ? "microstrip" : "stripline", simlib::traceParameters(b, widthM, z)};
 }
 
-std::string pointJson(const KTracePoint& p) {
-    std::string kind = "other";
+QJsonObject pointJson(const KTracePoint& p) {
+    const char* kind = "other";
     switch (p.flags & K_POINT_KIND_BITS) {
         case K_POINT_NODE:
             kind = "node";
@@ -113,11 +118,11 @@ std::string pointJson(const KTracePoint& p) {
         default:
             break;
     }
-    std::string out = "{\"kind\": " + apps::jsonText(kind);
-    if ((p.flags & K_POINT_KIND_BITS) == K_POINT_NODE)
-        out += ", \"pin\": " + apps::jsonText(si::NodeText(p.node));
-    return out + ", \"x_m\": " + number(units::metresFromUnits(p.x)) +
-           ", \"y_m\": " + number(units::metresFromUnits(p.y)) + "}";
+    QJsonObject out{{"kind", kind},
+                    {"x_m", number(units::metresFromUnits(p.x))},
+                    {"y_m", number(units::metresFromUnits(p.y))}};
+    if ((p.flags & K_POINT_KIND_BITS) == K_POINT_NODE) out["pin"] = text(si::NodeText(p.node));
+    return out;
 }
 
 struct SegmentJson {
@@ -127,24 +132,29 @@ struct SegmentJson {
     double lengthUnits = 0;
 };
 
-std::string segmentJson(const SegmentJson& s, const si::TraceViewOptions& options,
+QJsonObject segmentJson(const SegmentJson& s, const si::TraceViewOptions& options,
                         const si::BoardParameters& board, const si::LayerSandwich& sandwich) {
     const double lengthM = units::metresFromUnits(s.lengthUnits);
     const double widthM = units::metresFromUnits(s.widthUnits);
     const si::SegmentValues v = si::SegmentParameters(lengthM, widthM, options.inputs);
     const LineModel model = lineModel(board, sandwich, s.layer, widthM);
-    return "{\"from\": " + pointJson(s.from) + ", \"to\": " + pointJson(s.to) +
-           ", \"layer\": " + std::to_string(s.layer) +
-           ", \"layer_name\": " + apps::jsonText(layerName(s.layer)) +
-           ", \"arc\": " + (s.arc ? "true" : "false") + ", \"length_m\": " + number(lengthM) +
-           ", \"width_m\": " + number(widthM) + ", \"resistance_ohm\": " + number(v.resistance) +
-           ", \"capacitance_f\": " + number(v.capacitance) +
-           ", \"inductance_h\": " + number(v.inductance) +
-           ", \"impedance_ohm\": " + number(v.impedance) + ", \"delay_s\": " + number(v.delay) +
-           ", \"line\": {\"kind\": " + apps::jsonText(model.kind) +
-           ", \"z0_ohm\": " + number(model.line.z0Ohm) +
-           ", \"eps_eff\": " + number(model.line.epsEff) +
-           ", \"propagation_delay_s\": " + number(model.line.delaySPerM() * lengthM) + "}}";
+    return QJsonObject{
+        {"from", pointJson(s.from)},
+        {"to", pointJson(s.to)},
+        {"layer", s.layer},
+        {"layer_name", text(layerName(s.layer))},
+        {"arc", s.arc},
+        {"length_m", number(lengthM)},
+        {"width_m", number(widthM)},
+        {"resistance_ohm", number(v.resistance)},
+        {"capacitance_f", number(v.capacitance)},
+        {"inductance_h", number(v.inductance)},
+        {"impedance_ohm", number(v.impedance)},
+        {"delay_s", number(v.delay)},
+        {"line", QJsonObject{{"kind", text(model.kind)},
+                             {"z0_ohm", number(model.line.z0Ohm)},
+                             {"eps_eff", number(model.line.epsEff)},
+                             {"propagation_delay_s", number(model.line.delaySPerM() * lengthM)}}}};
 }
 
 KTracePoint pointOf(const si::WalkPoint& p) {
@@ -214,37 +224,36 @@ bool TracesOutput(const TracesOptions& o, std::string& output, std::string& erro
         output = si::ClipboardText(designName ? designName : "", table, o.tab);
         return true;
     }
-    std::string json = "{\n  \"design\": " + apps::jsonText(designName ? designName : "") +
-                       ",\n  \"net\": " + apps::jsonText(netName) +
-                       ",\n  \"caption\": " + apps::jsonText(table.caption) +
-                       ",\n  \"from\": " + (o.from.empty() ? "null" : apps::jsonText(o.from)) +
-                       ",\n  \"accumulated\": " + (o.accumulated ? "true" : "false") +
-                       ",\n  \"frequency_hz\": " + number(options.inputs.frequencyHz) +
-                       ",\n  \"board\": {\"thickness_m\": " + number(board.boardThicknessM) +
-                       ", \"copper_thickness_m\": " + number(board.copperThicknessM) +
-                       ", \"permittivity\": " + number(board.permittivity) + "}" +
-                       ",\n  \"sandwich\": [";
-    for (size_t i = 0; i < sandwich.size(); ++i) {
-        const si::SandwichLayer& row = sandwich[i];
-        json +=
-            std::string(i ? ", " : "") +
-            "{\"layer\": " + (row.isCopper() ? std::to_string(row.layer) : "null") +
-            ", \"name\": " + apps::jsonText(row.isCopper() ? layerName(row.layer) : "Dielectric") +
-            ", \"thickness_m\": " + number(row.thicknessM) + "}";
+    QJsonArray sandwichRows;
+    for (const si::SandwichLayer& row : sandwich)
+        sandwichRows.append(
+            QJsonObject{{"layer", row.isCopper() ? QJsonValue(row.layer) : QJsonValue()},
+                        {"name", text(row.isCopper() ? layerName(row.layer) : "Dielectric")},
+                        {"thickness_m", number(row.thicknessM)}});
+    QJsonArray segmentRows;
+    for (const SegmentJson& segment : segments)
+        segmentRows.append(segmentJson(segment, options, board, sandwich));
+    QJsonArray shownRows;
+    for (const si::TraceRow& row : table.shownRows()) {
+        QJsonArray cells;
+        for (const std::string& cell : row) cells.append(text(frontend::TrimBlanks(cell)));
+        shownRows.append(cells);
     }
-    json += "],\n  \"split_net\": " + std::string(groups > 1 ? "true" : "false") +
-            ",\n  \"segments\": [";
-    for (size_t i = 0; i < segments.size(); ++i)
-        json += (i ? ",\n    " : "\n    ") + segmentJson(segments[i], options, board, sandwich);
-    json += "\n  ],\n  \"rows\": [";
-    const std::vector<si::TraceRow> rows = table.shownRows();
-    for (size_t i = 0; i < rows.size(); ++i) {
-        json += i ? ",\n    [" : "\n    [";
-        for (size_t c = 0; c < rows[i].size(); ++c)
-            json += (c ? ", " : "") + apps::jsonText(frontend::TrimBlanks(rows[i][c]));
-        json += "]";
-    }
-    output = json + "\n  ]\n}\n";
+    const QJsonObject json{
+        {"design", text(designName ? designName : "")},
+        {"net", text(netName)},
+        {"caption", text(table.caption)},
+        {"from", o.from.empty() ? QJsonValue() : text(o.from)},
+        {"accumulated", o.accumulated},
+        {"frequency_hz", number(options.inputs.frequencyHz)},
+        {"board", QJsonObject{{"thickness_m", number(board.boardThicknessM)},
+                              {"copper_thickness_m", number(board.copperThicknessM)},
+                              {"permittivity", number(board.permittivity)}}},
+        {"sandwich", sandwichRows},
+        {"split_net", groups > 1},
+        {"segments", segmentRows},
+        {"rows", shownRows}};
+    output = QJsonDocument(json).toJson(QJsonDocument::Indented).toStdString();
     return true;
 }
 

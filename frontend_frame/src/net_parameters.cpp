@@ -6,6 +6,7 @@
 #include "qor/frontend/list_parser.h"
 #include "qor/frontend/localization.h"
 #include "qor/kernel/kernel.h"
+#include "qor/platform/number_text.h"
 
 namespace qor::frontend {
 
@@ -30,6 +31,14 @@ double ParseEngValue(std::string_view text) {
     std::string trimmed = TrimBlanks(text);
     if (trimmed.empty()) trimmed = "0";
     return E_GetFloatValue(trimmed.c_str());
+}
+
+std::optional<double> ParseFiniteEngValue(std::string_view text) {
+    const double value = ParseEngValue(text);
+    if (!std::isfinite(value)) return std::nullopt;
+    const std::optional<double> leading = numbers::leadingNumber(TrimBlanks(text));
+    if (leading && (!std::isfinite(*leading) || (*leading != 0 && value == 0))) return std::nullopt;
+    return value;
 }
 
 NetParamTable::NetParamTable() : slots_(kSlots + 1) {}
@@ -97,6 +106,9 @@ NetParameterLoad LoadNetParameters(std::string_view text, bool append, NetParamT
         }
         voltage = isNoValue(fields.word(2)) ? 0 : ParseEngValue(fields.word(2));
         frequency = isNoValue(fields.word(5)) ? 0 : ParseEngValue(fields.word(5));
+        if ((!isNoValue(fields.word(2)) && !ParseFiniteEngValue(fields.word(2))) ||
+            (!isNoValue(fields.word(5)) && !ParseFiniteEngValue(fields.word(5))))
+            result.notFinite.push_back(TrimBlanks(fields.word(1)));
         table.set(index, voltage, frequency);
         ++result.applied;
     }

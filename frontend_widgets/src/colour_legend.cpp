@@ -24,8 +24,7 @@ ColourLegend::ColourLegend(QWidget* parent) : QWidget(parent) {
         l->setFixedSize(kCellWidth, kCellHeight);
         l->setAutoFillBackground(true);
         l->setAlignment(Qt::AlignCenter);
-        // Cell 0 (the lowest value) at the bottom, cell 15 on top.
-        column->insertWidget(0, l);
+        column->addWidget(l);
         cells_[static_cast<size_t>(i)] = l;
     }
     column->addStretch(1);

@@ -11,9 +11,7 @@ namespace qor::si {
 std::optional<double> ParseStepValue(std::string_view text) {
     std::string value = frontend::TrimBlanks(text);
     if (const size_t comma = value.find(','); comma != std::string::npos) value[comma] = '.';
-    const double number = frontend::ParseEngValue(value);
-    if (!std::isfinite(number)) return std::nullopt;
-    return number;
+    return frontend::ParseFiniteEngValue(value);
 }
 
 bool ResizeSteps(std::vector<PwlStep>& steps, double count, int32_t net, int32_t node) {

@@ -237,8 +237,8 @@ TEST_F(QueryTest, ComponentResultsAreReadByIndexNotByPoint) {
 
     const auto range = boardRange();
     ASSERT_TRUE(range.has_value());
-    EXPECT_EQ(range->minC, engine().boardMinFiftieths / 50.0);
-    EXPECT_EQ(range->maxC, engine().boardMaxFiftieths / 50.0);
+    EXPECT_EQ(range->minC, engine().results.boardMin / 50.0);
+    EXPECT_EQ(range->maxC, engine().results.boardMax / 50.0);
     EXPECT_LE(range->minC, range->maxC);
 }
 

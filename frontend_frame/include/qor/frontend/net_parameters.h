@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,9 @@ namespace qor::frontend {
 std::string FormatEngValue(double value, std::string_view unit);
 // The value of an engineering text; an empty text counts as "0".
 double ParseEngValue(std::string_view text);
+// The same, but nothing for text whose number is not finite: "inf", "nan", or a number that
+// overflows with its prefix ("1e300T"), which ParseEngValue reads as 0.
+std::optional<double> ParseFiniteEngValue(std::string_view text);
 
 // One slot per net index 1 ... 32768. A slot is set only with a voltage and a frequency that are
 // both non-zero.
@@ -45,6 +49,9 @@ class NetParamTable {
 struct NetParameterLoad {
     int applied = 0;  // lines that set or cleared a net
     int skipped = 0;  // lines of another form, of an unknown net, or (append) of a net already set
+    // Nets whose voltage or frequency text is no finite number (loaded as the value reader
+    // gives it, 0, which clears them).
+    std::vector<std::string> notFinite;
 };
 
 // Reads the lines of a net parameter text into the table. Append keeps the nets that are already
