@@ -283,6 +283,30 @@ TEST_F(WalkTest, NodeWithoutTraceLeavesTheTableAsItWas) {
     EXPECT_EQ(table.rows, before.rows);
 }
 
+TEST(WalkRingTest, ClosedLoopWalksEveryTraceOnce) {
+    // U1 at (0, 0) -> (10, 0) -> (10, 10) -> back to (0, 0): three traces forming a ring.
+    Board board;
+    const int32_t u1 = board.node("U1", {0, 0});
+    const int32_t w = 25 * kMm / 100;
+    board.b.trace(board.net, 2, w).fromNode(u1).bendTo({10 * kMm, 0});
+    board.b.trace(board.net, 2, w).from({10 * kMm, 0}).bendTo({10 * kMm, 10 * kMm});
+    board.b.trace(board.net, 2, w).from({10 * kMm, 10 * kMm}).bendTo({0, 0});
+    OpenedDesign opened(board.b.take());
+    ASSERT_TRUE(opened.ok());
+    const NetWalk walk = WalkNet(FindNet("CLK"), u1, fr4());
+    ASSERT_TRUE(walk.started);
+    EXPECT_EQ(walk.groups, 1);
+    int segments = 0;
+    double length = 0;
+    for (const WalkRow& r : walk.rows) {
+        if (r.kind != Kind::Segment) continue;
+        ++segments;
+        length += r.lengthUnits;
+    }
+    EXPECT_EQ(segments, 3);
+    EXPECT_DOUBLE_EQ(length, (20 + 10 * std::sqrt(2.0)) * kMm);
+}
+
 TEST(WalkArcTest, ArcSegmentsWalkInBothDirectionsWithTheArcLength) {
     Board board;
     const int32_t u1 = board.node("U1", {0, 0});
