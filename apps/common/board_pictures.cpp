@@ -20,7 +20,7 @@ const int32_t kHeatColours[16] = {21, 27,  33,  39,  45,  51,  49,  47,
 
 int32_t openBoardSurface(int32_t widthPx) {
     KRect frame;
-    if (!T_FrameTraceLines(-1, 63, &frame)) return 0;
+    if (!T_FrameTraceLines(K_OUTLINE_TRACE, K_OUTLINE_LAYER_MASK, &frame)) return 0;
     // A 5 % margin around the board; 64-bit arithmetic, since boards reach 2^31 units / 105.
     const int64_t boardW = int64_t{frame.right} - frame.left,
                   boardH = int64_t{frame.top} - frame.bottom;
