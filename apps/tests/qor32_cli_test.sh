@@ -56,6 +56,9 @@ check "unknown component" 1 "$qor32" thermal "$work/pic_programmer.qdb" --out "$
 check "missing design" 1 "$qor32" thermal "$work/none.qdb" --out "$work/x" --profile "$profile"
 check "bad option" 2 "$qor32" thermal "$work/pic_programmer.qdb" --out "$work/x" --cooling sideways
 check "no output folder" 2 "$qor32" thermal "$work/pic_programmer.qdb"
+check "raster step beyond 32-bit units" 2 "$qor32" thermal "$work/pic_programmer.qdb" --out "$work/x" --step 1e9
+check "infinite field step" 2 "$qor32" field "$work/pic_programmer.qdb" --nets "$work/none.enp" --out "$work/x" \
+    --step inf
 check "unknown command" 2 "$qor32" frobnicate
 check "help" 0 "$qor32" thermal --help
 check "field help" 0 "$qor32" field --help
@@ -66,6 +69,6 @@ check "bad board" 1 "$qor32" import "$work/bad.kicad_pcb" -o "$work/bad.qdb"
 grep -q "line 2" "$work/stderr" || { echo "FAIL: the bad line is not named"; failures=$((failures + 1)); }
 [ ! -e "$work/bad.qdb" ] || { echo "FAIL: a half-written design was left"; failures=$((failures + 1)); }
 
-passed=$((boards * 3 + 14 - failures))
+passed=$((boards * 3 + 16 - failures))
 echo "$passed passed, $failures failed"
 [ "$failures" -eq 0 ]
