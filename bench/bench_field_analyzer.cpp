@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "demo_design.h"
+#include "qor/platform/units.h"
 #include "qor/simlib/simlib.h"
 
 namespace {
@@ -25,7 +26,6 @@ constexpr double kTopMils = (1.5e-3 - 17.5e-6) / 25.4e-6;
 constexpr double kDefaultWidthUnits = 25000;  // 0.25 mm where a point gives none
 constexpr double kHalfSpanM = 0.7;
 constexpr int kRaster = 20;
-constexpr double kMetresPerUnit = 1e-8;
 constexpr double kStepS = 1e-10;
 constexpr double kTimeLimitS = 2e-7;
 constexpr int kGraphPixels = 480;
@@ -109,8 +109,8 @@ void FieldAnalyzerStep(benchmark::State& state) {
     const Net net = buildLongestNet();
     Graph_Init(1);
     Graph_Set_Pixels(kGraphPixels, kGraphPixels);
-    Graph_Size(-kHalfSpanM / kMetresPerUnit, -kHalfSpanM / kMetresPerUnit,
-               kHalfSpanM / kMetresPerUnit, kHalfSpanM / kMetresPerUnit);
+    Graph_Size(-kHalfSpanM / qor::units::kMetresPerUnit, -kHalfSpanM / qor::units::kMetresPerUnit,
+               kHalfSpanM / qor::units::kMetresPerUnit, kHalfSpanM / qor::units::kMetresPerUnit);
     Set_Field_Zond(kGraphPixels / 2, kGraphPixels / 2);
     Chart_Init(2);
     Chart_Set_Pixels(kChartWidth, kChartHeight);

@@ -10,11 +10,12 @@
 #include <filesystem>
 #include <string>
 
+#include "qor/platform/units.h"
 #include "qor/simlib/simlib.h"
 
 namespace {
 
-constexpr double kMm = 1e5;  // kernel units per millimetre
+constexpr double kMm = qor::units::kUnitsPerMillimetre;
 constexpr double kTopMils = (1.5e-3 - 17.5e-6) / 25.4e-6;
 constexpr int kSteps = 32000;
 constexpr double kStepS = 10e-12;

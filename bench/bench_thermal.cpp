@@ -15,6 +15,7 @@
 #include "qor/design/builder.h"
 #include "qor/design/design_file.h"
 #include "qor/kernel/kernel.h"
+#include "qor/platform/units.h"
 #include "qorthm32.h"
 #include "thermal_engine.h"
 
@@ -49,7 +50,9 @@ qor::design::Design generatedBoard() {
     }
     for (std::int32_t i = 0; i < 511; ++i) {
         const std::size_t k = static_cast<std::size_t>(i * 7 % 13 % 7);
-        const Point at{(i % 23) * 900000 + 600000, (i / 23) * 1000000 + 600000};
+        // A grid of 9 x 10 mm pitch from (6 mm, 6 mm).
+        constexpr std::int32_t kMm = qor::units::kUnitsPerMillimetre;
+        const Point at{(i % 23) * 9 * kMm + 6 * kMm, (i / 23) * 10 * kMm + 6 * kMm};
         b.addComponent("U" + std::to_string(i + 1), symbols[k], devices[k], at);
     }
     return b.take();

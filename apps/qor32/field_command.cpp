@@ -30,7 +30,6 @@ namespace {
 
 constexpr double kMinStepMm = 0.01;
 constexpr double kMaxStepMm = 5.08;
-constexpr double kUnitsPerMm = 100000;
 
 constexpr const char* kNotes =
     "The net parameter file has one net per line: name,voltage,x ,x,frequency, for example\n"
@@ -160,7 +159,7 @@ int runField(const std::vector<std::string>& args) {
                     std::to_string(EMA_A_ErrorFunc()));
     FieldParameters parameters{};
     EMA_A_GetFieldParameters(&parameters);
-    parameters.stepUnits = static_cast<int32_t>(std::lround(o.stepMm * kUnitsPerMm));
+    parameters.stepUnits = static_cast<int32_t>(std::lround(o.stepMm * units::kUnitsPerMillimetre));
     EMA_A_SetFieldParameters(&parameters);
     if (!runStoppable([] { return EMA_A_BoardShapeSet(); }))
         return fail("the raster does not fit the board: code " + std::to_string(EMA_A_ErrorCode()));

@@ -18,6 +18,7 @@
 #include "progress.h"
 #include "qor/importers/kicad.h"
 #include "qor/kernel/kernel.h"
+#include "qor/platform/units.h"
 #include "qor/thermal/component_results.h"
 #include "qorthm32.h"
 #include "result_set.h"
@@ -36,7 +37,6 @@ constexpr double kMaxPowerW = 1000;
 constexpr double kMinStepMm = 0.01;
 constexpr double kMaxStepMm = 5.08;  // the engine's largest raster step
 constexpr double kMaxAirVelocityMPerS = 100;
-constexpr double kUnitsPerMm = 100000;
 
 constexpr const char* kNotes =
     "Powers: a component's power is, in this order of precedence, the one of --power, of\n"
@@ -356,7 +356,7 @@ int runThermal(const std::vector<std::string>& args) {
     THM_A_SetColorTable(apps::kHeatColours);
     TemperatureParameters t{};
     THM_A_GetTemperatureParameters(&t);
-    t.stepUnits = static_cast<int32_t>(std::lround(o.stepMm * kUnitsPerMm));
+    t.stepUnits = static_cast<int32_t>(std::lround(o.stepMm * units::kUnitsPerMillimetre));
     t.ambientC = o.ambientC;
     t.scaleMode = 0;
     THM_A_SetTemperatureParameters(&t);

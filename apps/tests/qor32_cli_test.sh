@@ -56,6 +56,9 @@ check "unknown component" 1 "$qor32" thermal "$work/pic_programmer.qdb" --out "$
 check "missing design" 1 "$qor32" thermal "$work/none.qdb" --out "$work/x" --profile "$profile"
 check "bad option" 2 "$qor32" thermal "$work/pic_programmer.qdb" --out "$work/x" --cooling sideways
 check "no output folder" 2 "$qor32" thermal "$work/pic_programmer.qdb"
+check "raster step beyond 32-bit units" 2 "$qor32" thermal "$work/pic_programmer.qdb" --out "$work/x" --step 1e9
+check "infinite field step" 2 "$qor32" field "$work/pic_programmer.qdb" --nets "$work/none.enp" --out "$work/x" \
+    --step inf
 check "unknown command" 2 "$qor32" frobnicate
 check "help" 0 "$qor32" thermal --help
 check "field help" 0 "$qor32" field --help
@@ -76,6 +79,6 @@ grep -q '"z0_ohm"' "$work/stdout" || { echo "FAIL: no line model in the traces J
 check "traces of an unknown net" 1 "$qor32" traces "$work/pic_programmer.qdb" --net NO_SUCH_NET
 check "traces without net" 2 "$qor32" traces "$work/pic_programmer.qdb"
 
-passed=$((boards * 3 + 18 - failures))
+passed=$((boards * 3 + 20 - failures))
 echo "$passed passed, $failures failed"
 [ "$failures" -eq 0 ]

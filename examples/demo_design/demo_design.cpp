@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "qor/design/builder.h"
+#include "qor/platform/units.h"
 
 namespace qor::examples {
 namespace {
@@ -17,7 +18,7 @@ using design::Point;
 using design::Rect;
 
 constexpr int32_t mm(double v) {
-    return static_cast<int32_t>(v * design::kUnitsPerMm + (v < 0 ? -0.5 : 0.5));
+    return static_cast<int32_t>(v * units::kUnitsPerMillimetre + (v < 0 ? -0.5 : 0.5));
 }
 Point at(double x, double y) {
     return {mm(x), mm(y)};

@@ -7,13 +7,6 @@
 
 namespace qor::frontend {
 
-namespace {
-
-constexpr int32_t kLockedFlag = 1;
-constexpr int32_t kMirroredFlag = 2;
-
-}  // namespace
-
 int32_t NetOfPin(int32_t component, int32_t pin) {
     if (component == 0 || pin == 0) return 0;
     const int32_t nets = DB_NetMap();
@@ -38,8 +31,8 @@ std::optional<ComponentInfo> ReadComponentInfo(int32_t component, int32_t pad) {
     info.x = c.x;
     info.y = c.y;
     info.angle = c.angle;
-    info.solderSide = (c.flags & kMirroredFlag) != 0;
-    info.locked = (c.flags & kLockedFlag) != 0;
+    info.solderSide = (c.flags & K_COMPONENT_MIRRORED) != 0;
+    info.locked = (c.flags & K_COMPONENT_LOCKED) != 0;
     KDeviceRecord device{};
     if (c.device != 0 && D_ReadDevice(c.device, &device)) {
         info.partName = HostText(device.name);

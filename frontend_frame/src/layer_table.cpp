@@ -5,14 +5,14 @@
 namespace qor::frontend {
 
 uint32_t KernelLayerMask() {
-    const int32_t* t = E_SysTable(11);
+    const int32_t* t = E_SysTable(K_SYSTABLE_LAYER_VISIBLE);
     if (!t) return 0;
     return (static_cast<uint32_t>(t[0]) & 0xFFFFu) |
            ((static_cast<uint32_t>(t[1]) & 0xFFFFu) << 16);
 }
 
 void SetKernelLayerMask(uint32_t mask) {
-    int32_t* t = E_SysTable(11);
+    int32_t* t = E_SysTable(K_SYSTABLE_LAYER_VISIBLE);
     if (!t) return;
     t[0] = static_cast<int32_t>(mask & 0xFFFFu);
     t[1] = static_cast<int32_t>(mask >> 16);
@@ -20,7 +20,7 @@ void SetKernelLayerMask(uint32_t mask) {
 
 void LayerTable::ReadFromKernel() {
     const int32_t map = DB_LayerMap();
-    const auto* codes = reinterpret_cast<const char*>(E_SysTable(2));
+    const auto* codes = reinterpret_cast<const char*>(E_SysTable(K_SYSTABLE_LAYER_CODES));
     for (int n = 0; n < kLayers; ++n) {
         LayerEntry& e = layers_[static_cast<size_t>(n)];
         const char* name = map ? O_GetName(OM_Object(map, n + 1)) : nullptr;

@@ -5,12 +5,13 @@
 #include "qor/frontend/list_parser.h"
 #include "qor/frontend/localization.h"
 #include "qor/frontend/number_format.h"
+#include "qor/platform/units.h"
 
 namespace qor::frontend {
 
 namespace {
 
-constexpr LengthUnit kInch{"\"", "inch", 1 / 25.4, "#0.0000#"};
+constexpr LengthUnit kInch{"\"", "inch", 1 / units::kMillimetresPerInch, "#0.0000#"};
 constexpr LengthUnit kMillimetre{"mm", "mm", 1.0, "###0.000"};
 
 }  // namespace
@@ -54,7 +55,7 @@ const LengthUnit& LengthUnitOf(int unitIndex) {
 
 std::string LengthText(double kernelUnits, int unitIndex) {
     const LengthUnit& unit = LengthUnitOf(unitIndex);
-    return FormatNumber(kernelUnits / kUnitsPerMillimetre * unit.factor, unit.pattern) +
+    return FormatNumber(kernelUnits / units::kUnitsPerMillimetre * unit.factor, unit.pattern) +
            std::string(unit.symbol);
 }
 

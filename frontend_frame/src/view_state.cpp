@@ -23,13 +23,14 @@ bool InsideDesign(double v) {
 // A length in the unit's number format, without the unit symbol.
 std::string UnitNumber(double kernelUnits, int unit) {
     const LengthUnit& u = LengthUnitOf(unit);
-    return FormatNumber(kernelUnits / kUnitsPerMillimetre * u.factor, u.pattern);
+    return FormatNumber(kernelUnits / units::kUnitsPerMillimetre * u.factor, u.pattern);
 }
 
 }  // namespace
 
 double KernelUnitsPerLengthUnit(int unit) {
-    return unit == 1 ? double(kUnitsPerMillimetre) : double(kUnitsPerInch);
+    return unit == kUnitMillimetre ? double(units::kUnitsPerMillimetre)
+                                   : double(units::kUnitsPerInch);
 }
 
 int ScrollPosition(double origin) {
@@ -42,7 +43,7 @@ double ScrollOrigin(int position) {
 }
 
 int32_t StepZoom(int32_t zoom, bool zoomIn) {
-    const double step = std::round(double(zoom) * 127 / 2540);
+    const double step = std::round(double(zoom) / 20);  // 5 % of the zoom
     return ClampZoom(zoomIn ? zoom - step : zoom + step);
 }
 
@@ -61,7 +62,7 @@ std::optional<ZoomBox> BoxZoom(double x1, double y1, double x2, double y2, int p
     const double ratio = std::max(w / std::max(1, pixelWidth), h / std::max(1, pixelHeight));
     int32_t zoom;
     if (ratio <= 1)
-        zoom = analyzer == Analyzer::Em ? 2540 : 1;
+        zoom = analyzer == Analyzer::Em ? units::kUnitsPerMil : 1;
     else
         zoom = static_cast<int32_t>(std::min(ratio, double(kMaxZoom)));
     return ZoomBox{zoom, (x1 + x2) / 2, (y1 + y2) / 2};
@@ -110,8 +111,11 @@ InitialSteps InitialGridSnap(const int32_t* gridTable, const int32_t* snapTable,
     const auto inRange = [](int32_t v, int32_t max) { return v >= 1 && v <= max; };
     InitialSteps s{SelectedEntry(gridTable), SelectedEntry(snapTable),
                    angleTable ? angleTable[0] : 0};
-    if (!inRange(s.grid, kMaxStepUnits)) s.grid = em ? 254000 : 10000;
-    if (!inRange(s.snap, kMaxStepUnits)) s.snap = em ? 127000 : 5000;
+    // Without usable tables: EM 100 and 50 mil, thermal 0.1 and 0.05 mm.
+    if (!inRange(s.grid, kMaxStepUnits))
+        s.grid = em ? 100 * units::kUnitsPerMil : units::kUnitsPerMillimetre / 10;
+    if (!inRange(s.snap, kMaxStepUnits))
+        s.snap = em ? 50 * units::kUnitsPerMil : units::kUnitsPerMillimetre / 20;
     if (!inRange(s.angle, kMaxAngleSnap)) s.angle = em ? 1000 : 1;
     return s;
 }

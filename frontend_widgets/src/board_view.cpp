@@ -276,7 +276,7 @@ void BoardView::DrawPicture(bool printing) {
     const int s = state_.displayState;
     const int32_t flags = state_.ContextFlags(printing);
     if (s >= 1 && s <= 3) {
-        G_SetDrawMode(4);
+        G_SetDrawMode(frontend::kDrawing);
         G_SetStyle(16);
         emit drawingAnalysis(s);
         G_SetDrawMode(flags);

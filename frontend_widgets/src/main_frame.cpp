@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QToolButton>
 
+#include "qor/frontend/layout_items.h"
 #include "qor/frontend/list_parser.h"
 #include "qor/frontend/text_utils.h"
 #include "qor/kernel/kernel.h"
@@ -448,14 +449,9 @@ bool MainFrame::StartLabelMove(double probeX, double probeY, const std::string& 
 }
 
 void MainFrame::DeleteLabelTexts() {
-    const int32_t texts = DB_LayoutTextArray();
-    if (!texts) return;
     const int32_t mask =
         description_.analyzer == frontend::Analyzer::Em ? K_MASK_EM_LABEL : K_MASK_THERMAL_LABEL;
-    for (int32_t at = OA_SearchMask(texts, 1, mask); at != 0; at = OA_SearchMask(texts, at, mask)) {
-        // The items after a deleted one move up: search again from the same position.
-        if (!OA_Delete(texts, at)) ++at;
-    }
+    frontend::KernelLayoutItems().DeleteByMask(frontend::ItemCollection::LayoutTexts, 0, mask);
 }
 
 void MainFrame::OperationChanged() {

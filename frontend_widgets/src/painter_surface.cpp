@@ -12,6 +12,10 @@ QColor PaletteColour(int32_t index) {
     return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
 }
 
+QString KernelText(const char* text) {
+    return text ? QString::fromLatin1(text) : QString();
+}
+
 void PainterSurface::begin(const KViewRecord& view) {
     map_ = kernel::ViewMapping(view);
     applyMode();
@@ -90,7 +94,7 @@ void PainterSurface::drawText(int32_t x, int32_t y, int32_t height, int32_t angl
     painter_->setPen(colour_);
     painter_->translate(map_.px(x), map_.py(y));
     if (angle != 0) painter_->rotate(-angle / 1000.0);
-    painter_->drawText(QPointF(0, 0), QString::fromUtf8(text));
+    painter_->drawText(QPointF(0, 0), KernelText(text));
     painter_->restore();
 }
 

@@ -33,6 +33,7 @@ namespace fs = std::filesystem;
 using frontend::MessageRequest;
 
 inline QApplication& App() {
+    if (auto* running = qobject_cast<QApplication*>(QCoreApplication::instance())) return *running;
     static int argc = 1;
     static char name[] = "frontend_widgets_tests";
     static char* argv[] = {name, nullptr};

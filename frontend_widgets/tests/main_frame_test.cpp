@@ -1,5 +1,6 @@
 // The main window frame over the demo design, with an engine that records its calls.
 #include "fixture.h"
+#include "qor/frontend/layout_items.h"
 
 namespace qor::widgets {
 namespace {
@@ -137,6 +138,41 @@ TEST_F(FrameTest, ShutDownOrderAndRefusalWhileAnOperationRuns) {
     notifications.clear();
     EXPECT_TRUE(c.Load(0));
     EXPECT_TRUE(window().isVisible());
+}
+
+// Shutting down removes the analyzer's own temporary labels, every one of them, and leaves the
+// other analyzer's labels and the design's texts alone.
+TEST_F(FrameTest, ShutDownDeletesOnlyItsOwnLabels) {
+    for (const FrameDescription& description : {Thermal(), Em()}) {
+        SCOPED_TRACE(description.windowName);
+        OpenDemo();
+        ASSERT_TRUE(Make(description).Load(0));
+        const int32_t texts = DB_LayoutTextArray();
+        const int32_t designTexts = OA_GetCount(texts);
+        const bool em = description.analyzer == frontend::Analyzer::Em;
+        const int32_t own = em ? K_MASK_EM_LABEL : K_MASK_THERMAL_LABEL;
+        const int32_t other = em ? K_MASK_THERMAL_LABEL : K_MASK_EM_LABEL;
+        frontend::KernelLayoutItems items;
+        for (const int32_t mask : {own, other, own, own}) {
+            frontend::LayoutItem label;
+            label.kind = frontend::kTextItemKind;
+            label.x = 1000000;
+            label.y = 1000000;
+            label.mask = mask;
+            label.text =
+                "25.00\xB0"
+                "C";
+            int32_t position = 0;
+            ASSERT_EQ(items.CreateItem(frontend::ItemCollection::LayoutTexts, 0, label, position),
+                      0);
+        }
+        window().ShutDown();
+        EXPECT_EQ(OA_SearchMask(texts, 1, own), 0);
+        EXPECT_NE(OA_SearchMask(texts, 1, other), 0);
+        EXPECT_EQ(OA_GetCount(texts), designTexts + 1);
+        component_.reset();
+        DB_CloseDesign();
+    }
 }
 
 TEST_F(FrameTest, ABusyAnalyzerBlocksAnOperationAndStaleRecordsAreErased) {

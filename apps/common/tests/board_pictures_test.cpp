@@ -13,6 +13,7 @@
 #include "qor/design/builder.h"
 #include "qor/design/design_file.h"
 #include "qor/kernel/kernel.h"
+#include "qor/platform/units.h"
 
 namespace fs = std::filesystem;
 namespace qd = qor::design;
@@ -29,7 +30,7 @@ QGuiApplication& App() {
 }
 
 constexpr int32_t mm(double v) {
-    return static_cast<int32_t>(v * qd::kUnitsPerMm);
+    return static_cast<int32_t>(v * qor::units::kUnitsPerMillimetre);
 }
 
 // A board of w x h millimetres with copper on the front, the back and an inner layer, a via, a

@@ -10,6 +10,7 @@
 #include "guard.h"
 #include "item_text.h"
 #include "qor/kernel/kernel.h"
+#include "qor/platform/units.h"
 #include "tables.h"
 
 using namespace qor::kernel;
@@ -17,13 +18,10 @@ namespace qd = qor::design;
 
 namespace {
 
-constexpr int32_t kComponentSide = 2;
-constexpr int32_t kSolderSide = 29;
-constexpr uint32_t kAllLayers = 0xFFFFFFFFu;
 constexpr int32_t kNodeMarkerRadius = 40000;  // 0.4 mm ring
 
 int32_t sideLayer(const qd::Component& c) {
-    return c.flags & qd::kComponentMirrored ? kSolderSide : kComponentSide;
+    return c.flags & qd::kComponentMirrored ? K_LAYER_SOLDER_SIDE : K_LAYER_COMPONENT_SIDE;
 }
 
 // An arc from start to end around centre as short chords.
@@ -111,7 +109,7 @@ void drawItem(Surface& s, const qd::Item& it, int32_t defaultTextSize, bool hair
 uint32_t viaLayers(const std::unordered_map<uint64_t, uint32_t>& joined, const qd::Via& v) {
     const auto it = joined.find((static_cast<uint64_t>(static_cast<uint32_t>(v.x)) << 32) |
                                 static_cast<uint32_t>(v.y));
-    return it == joined.end() || it->second == 0 ? kAllLayers : it->second;
+    return it == joined.end() || it->second == 0 ? K_LAYERS_ALL : it->second;
 }
 
 std::unordered_map<uint64_t, uint32_t> viaJoins(const qd::Design& d) {
@@ -137,12 +135,12 @@ std::unordered_map<uint64_t, uint32_t> viaJoins(const qd::Design& d) {
 // without a component.
 uint32_t nodeLayers(const qd::Node& n) {
     const auto* c = findComponent(n.component);
-    if (!c) return kAllLayers;
+    if (!c) return K_LAYERS_ALL;
     if (const auto* sym = findSymbol(c->symbol)) {
         for (const auto& pad : sym->pads) {
             if (pad.pin != n.pin) continue;
             for (const auto& k : sym->padStacks)
-                if (k.number == pad.padStack && k.throughHole) return kAllLayers;
+                if (k.number == pad.padStack && k.throughHole) return K_LAYERS_ALL;
         }
     }
     return 1u << sideLayer(*c);

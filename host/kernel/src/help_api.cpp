@@ -6,6 +6,7 @@
 #include "guard.h"
 #include "qor/kernel/help.h"
 #include "qor/kernel/kernel.h"
+#include "qor/platform/units.h"
 #include "tables.h"
 
 namespace qor::kernel {
@@ -33,8 +34,8 @@ enum Table : size_t {
     kZooms = 21,
 };
 
-constexpr int32_t kMil = qd::kUnitsPerInch / 1000;   // 2540 units
-constexpr int32_t kMicron = qd::kUnitsPerMm / 1000;  // 100 units
+constexpr int32_t kMil = units::kUnitsPerMil;                   // 2540 units
+constexpr int32_t kMicron = units::kUnitsPerMillimetre / 1000;  // 100 units
 
 // Grid and snap: word 0 the initial entry, 1-6 inch steps of 1, 5, 10, 25, 50 and 100 mil,
 // 8-13 mm steps of 0.01, 0.05, 0.1, 0.25, 0.5 and 1 mm.
@@ -46,12 +47,13 @@ constexpr int32_t kInitialSnap = 4;  // 25 mil
 
 // Zooms in units per pixel: 1-15 from 0.05 to 1000 mil per pixel, 17-31 from 1 um to 25.4 mm per
 // pixel (the largest zoom a view takes).
-constexpr std::array<int32_t, 15> kInchZooms = {127,    254,    508,    1270,    2540,
-                                                5080,   7620,   12700,  25400,   50800,
-                                                127000, 254000, 508000, 1270000, 2540000};
-constexpr std::array<int32_t, 15> kMmZooms = {100,    200,    500,     1000,    2000,
-                                              5000,   10000,  20000,   50000,   100000,
-                                              200000, 500000, 1000000, 2000000, 2540000};
+constexpr std::array<int32_t, 15> kInchZooms = {
+    kMil / 20, kMil / 10, kMil / 5,  kMil / 2,   kMil,       2 * kMil,   3 * kMil,   5 * kMil,
+    10 * kMil, 20 * kMil, 50 * kMil, 100 * kMil, 200 * kMil, 500 * kMil, 1000 * kMil};
+constexpr std::array<int32_t, 15> kMmZooms = {
+    1 * kMicron,    2 * kMicron,    5 * kMicron,     10 * kMicron,    20 * kMicron,
+    50 * kMicron,   100 * kMicron,  200 * kMicron,   500 * kMicron,   1000 * kMicron,
+    2000 * kMicron, 5000 * kMicron, 10000 * kMicron, 20000 * kMicron, 25400 * kMicron};
 constexpr int32_t kInitialZoom = 8;  // 5 mil per pixel: a 100 mm board fills about 800 pixels
 
 // One character per layer: the layer number in base 32, "0" ... "9", then "A" ... "V".
@@ -77,7 +79,8 @@ uint32_t usedLayers(const qd::Design& d) {
         for (const auto& p : t.points)
             if (!(p.flags & qd::kPointArcCentre)) add(p.layer);
     }
-    for (const auto& c : d.components) add(c.flags & qd::kComponentMirrored ? 29 : 2);
+    for (const auto& c : d.components)
+        add(c.flags & qd::kComponentMirrored ? K_LAYER_SOLDER_SIDE : K_LAYER_COMPONENT_SIDE);
     for (const auto& s : d.symbols)
         if (s.number < 0)
             for (const auto& it : s.items) add(it.layer & 0x1F);
@@ -110,7 +113,7 @@ void fillDesignTables(const qd::Design& d) {
     // The model keeps no visibility: every layer that carries something is shown; a design that
     // carries nothing shows every layer, so whatever is added to it is seen.
     uint32_t visible = usedLayers(d);
-    if (visible == 0) visible = 0xFFFFFFFFu;
+    if (visible == 0) visible = K_LAYERS_ALL;
     w[kLayerVisibility].fill(0);
     w[kLayerVisibility][0] = static_cast<int32_t>(visible & 0xFFFFu);
     w[kLayerVisibility][1] = static_cast<int32_t>(visible >> 16);

@@ -6,6 +6,7 @@
 #include "guard.h"
 #include "qor/kernel/kernel.h"
 #include "qor/kernel/print.h"
+#include "qor/platform/units.h"
 
 namespace qor::kernel {
 
@@ -15,9 +16,6 @@ PrintScaleDialog& installedDialog() {
     static PrintScaleDialog dialog;
     return dialog;
 }
-
-// Units per inch over the printer's dots per inch is the zoom of true size (scale 1000).
-constexpr double kUnitsPerInch = 100000.0 * 25.4;
 
 int64_t ceilDiv(int64_t a, int64_t b) {
     return (a + b - 1) / b;
@@ -31,7 +29,9 @@ bool tile(const KRect& area, int32_t maxZoom, KPrintSetup& setup) {
     if (setup.scale == 0) {
         zoom = std::max(ceilDiv(width, setup.pageWidth), ceilDiv(height, setup.pageHeight));
     } else {
-        zoom = std::llround(kUnitsPerInch / setup.dotsPerInch / (setup.scale / 1000.0));
+        // Units per inch over the printer's dots per inch is the zoom of true size (scale 1000).
+        zoom =
+            std::llround(double(units::kUnitsPerInch) / setup.dotsPerInch / (setup.scale / 1000.0));
     }
     if (maxZoom > 0) zoom = std::min<int64_t>(zoom, maxZoom);
     zoom = std::max<int64_t>(zoom, 1);

@@ -9,6 +9,7 @@
 #include "geometry.h"
 #include "pad_shapes.h"
 #include "qor/importers/kicad.h"
+#include "qor/platform/units.h"
 #include "sexpr.h"
 
 namespace qor::kicad {
@@ -304,7 +305,7 @@ design::Trace buildOutline(const std::vector<Piece>& edges, int line, ImportRepo
     }
     for (const double toleranceMm : {0.005, 0.01, 0.02, 0.05, 0.1, 0.2}) {
         if (pts.size() + 1 <= kMaxOutlineRecords) break;
-        pts = simplifyRing(loopPoints(loop, 10), toleranceMm * design::kUnitsPerMm);
+        pts = simplifyRing(loopPoints(loop, 10), toleranceMm * qor::units::kUnitsPerMillimetre);
     }
     if (pts.size() + 1 > kMaxOutlineRecords)
         report.warnings.push_back("the board outline needs " + std::to_string(pts.size() + 1) +
@@ -604,7 +605,7 @@ design::Design readBoard(std::string_view text, const std::string& fallbackName,
                         break;
                     }
             stack.throughHole = type == "thru_hole" || type == "np_thru_hole";
-            stack.drillUnits = units(drillMm * design::kUnitsPerMm);
+            stack.drillUnits = units(drillMm * units::kUnitsPerMillimetre);
             int32_t stackNumber = 0;
             for (const auto& k : sym.padStacks)
                 if (k.throughHole == stack.throughHole && k.sizeUnits == stack.sizeUnits &&
@@ -705,8 +706,8 @@ design::Design readBoard(std::string_view text, const std::string& fallbackName,
         const Sexpr* drill = via->find("drill");
         const int32_t net = netOf(*via);
         d.vias.push_back({static_cast<int32_t>(d.vias.size()) + 1, net, at.x, at.y,
-                          size ? units(size->number(1) * design::kUnitsPerMm) : 0,
-                          drill ? units(drill->number(1) * design::kUnitsPerMm) : 0});
+                          size ? units(size->number(1) * qor::units::kUnitsPerMillimetre) : 0,
+                          drill ? units(drill->number(1) * qor::units::kUnitsPerMillimetre) : 0});
         viaPoints[net].insert(at);
     }
     report.vias = static_cast<int>(d.vias.size());
@@ -732,7 +733,7 @@ design::Design readBoard(std::string_view text, const std::string& fallbackName,
             piece.mid = fromBoard(mx, my);
         }
         const Sexpr* width = t.find("width");
-        piece.width = width ? units(width->number(1) * design::kUnitsPerMm) : 0;
+        piece.width = width ? units(width->number(1) * qor::units::kUnitsPerMillimetre) : 0;
         groups[{netOf(t), layer}].push_back(piece);
         ++report.trackPieces;
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "qor/design/model.h"
+#include "qor/platform/units.h"
 
 namespace qor::kicad {
 
@@ -29,7 +30,7 @@ inline double length(Vec a) {
 
 // A board coordinate pair in millimetres (Y down) as design units (Y up).
 inline Vec fromBoard(double xMm, double yMm) {
-    return {xMm * design::kUnitsPerMm, -yMm * design::kUnitsPerMm};
+    return {xMm * qor::units::kUnitsPerMillimetre, -yMm * qor::units::kUnitsPerMillimetre};
 }
 inline int32_t units(double v) {
     return static_cast<int32_t>(std::lround(v));

@@ -41,7 +41,6 @@ struct LengthUnit {
 };
 inline constexpr int kUnitInch = 0;
 inline constexpr int kUnitMillimetre = 1;
-inline constexpr int32_t kUnitsPerMillimetre = 100000;
 
 // The unit of an index; any index other than 1 gives the inch.
 const LengthUnit& LengthUnitOf(int unitIndex);

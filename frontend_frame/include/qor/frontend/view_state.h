@@ -13,17 +13,17 @@
 #include <vector>
 
 #include "qor/frontend/analyzer.h"
+#include "qor/platform/units.h"
 
 namespace qor::frontend {
 
-inline constexpr int32_t kMinZoom = 100;           // kernel units per pixel
-inline constexpr int32_t kMaxZoom = 2540000;       // one inch per pixel
-inline constexpr double kDesignLimit = 2.2e8;      // the design area is +-kDesignLimit
-inline constexpr int kScrollLimit = 32000;         // scroll-bar positions +-kScrollLimit
-inline constexpr double kScrollUnits = 6875;       // design units per scroll-bar position
-inline constexpr int32_t kMaxStepUnits = 2540000;  // grid and snap: at most one inch
-inline constexpr int32_t kMaxAngleSnap = 90000;    // thousandths of a degree
-inline constexpr int32_t kUnitsPerInch = 2540000;
+inline constexpr int32_t kMinZoom = 100;                   // kernel units per pixel
+inline constexpr int32_t kMaxZoom = units::kUnitsPerInch;  // one inch per pixel
+inline constexpr double kDesignLimit = 2.2e8;              // the design area is +-kDesignLimit
+inline constexpr int kScrollLimit = 32000;                 // scroll-bar positions +-kScrollLimit
+inline constexpr double kScrollUnits = 6875;               // design units per scroll-bar position
+inline constexpr int32_t kMaxStepUnits = units::kUnitsPerInch;  // grid and snap: one inch
+inline constexpr int32_t kMaxAngleSnap = 90000;                 // thousandths of a degree
 
 // Draw-flag bits of the view (the kernel's draw mode).
 inline constexpr int32_t kDrawMirror = 1;
@@ -47,7 +47,8 @@ enum class ZoomMode { Current = 0, Center = 1, Board = 2, Component = 3 };
 enum class MeasureOrigin { Centre = 0, BoardDatum = 1, RefPoint = 2 };
 enum class BoxRequest { None, Zoom, Copy };
 
-// The board's frame from its outline (T_FrameTraceLines(-1, 63, ...)).
+// The board's frame from its outline (T_FrameTraceLines(K_OUTLINE_TRACE, K_OUTLINE_LAYER_MASK,
+// ...)).
 struct BoardExtent {
     int32_t left = 0, bottom = 0, right = 0, top = 0;
     bool valid = false;
@@ -75,8 +76,8 @@ double KernelUnitsPerLengthUnit(int unit);
 int ScrollPosition(double origin);
 double ScrollOrigin(int position);
 
-// The zoom step of the magnifier buttons and Shift+U / Shift+D: 5 % of the zoom (zoom * 127 /
-// 2540, rounded), in or out, the result kept within 100 ... 2540000.
+// The zoom step of the magnifier buttons and Shift+U / Shift+D: 5 % of the zoom (a twentieth,
+// rounded), in or out, the result kept within 100 ... 2540000.
 int32_t StepZoom(int32_t zoom, bool zoomIn);
 
 // A typed zoom value (in the unit's lengths per pixel) as kernel units per pixel, kept within
@@ -218,7 +219,7 @@ class ViewState {
     bool setStep(std::string_view text, int32_t& step);
 
     Analyzer analyzer_;
-    int32_t zoom_ = 2540;
+    int32_t zoom_ = units::kUnitsPerMil;
     double originX_ = 0, originY_ = 0;
     int unit_ = 0;
     int32_t drawFlags_ = kDrawNotTrueSize;

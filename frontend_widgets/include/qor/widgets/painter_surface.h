@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QColor>
+#include <QString>
 #include <functional>
 #include <memory>
 
@@ -16,6 +17,10 @@ namespace qor::widgets {
 
 // The RGB colour of a kernel palette index.
 QColor PaletteColour(int32_t index);
+
+// A text of the kernel as Qt shows it: the kernel's texts are 8-bit, one character per byte, so the
+// degree sign of a temperature label is byte 176. Null gives the empty text.
+QString KernelText(const char* text);
 
 class PainterSurface : public kernel::Surface {
   public:

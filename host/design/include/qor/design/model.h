@@ -1,6 +1,6 @@
 // The design model: everything a board holds, as plain values.
 //
-// Coordinates and lengths are database units of 10 nm (100000 per millimetre), Y pointing up;
+// Coordinates and lengths are database units of 10 nm (qor/platform/units.h), Y pointing up;
 // angles are thousandths of a degree. Numbers (component, net, node, trace, symbol, device) are the
 // design's own identities: they are stored in the file and never renumbered, so the numbers a
 // program reads through the kernel stay valid across save and reopen.
@@ -12,8 +12,6 @@
 
 namespace qor::design {
 
-constexpr int32_t kUnitsPerMm = 100000;
-constexpr int32_t kUnitsPerInch = 2540000;
 constexpr int32_t kLayerCount = 32;
 constexpr int32_t kOutlineTrace = -1;  // the board outline is trace -1
 

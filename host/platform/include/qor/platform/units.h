@@ -11,6 +11,7 @@ namespace qor::units {
 inline constexpr std::int32_t kUnitsPerMillimetre = 100000;
 inline constexpr std::int32_t kUnitsPerInch = 2540000;
 inline constexpr std::int32_t kUnitsPerMil = 2540;  // a thousandth of an inch
+inline constexpr double kMillimetresPerInch = 25.4;
 inline constexpr double kMetresPerUnit = 1e-8;
 inline constexpr double kUnitsPerMetre = 1e8;
 // The longest length a 32-bit unit count holds, about 21.47 m.
