@@ -2,10 +2,12 @@
 // completely or not at all, stops end the run at once, and the tool finds its profile from
 // wherever it is started.
 #include <signal.h>
+#include <unistd.h>
 
 #include <QJsonArray>
 #include <thread>
 
+#include "design_target.h"
 #include "fixture.h"
 
 namespace qor::cli::test {
@@ -17,7 +19,9 @@ class Qor32Cli : public ::testing::Test {
     static void SetUpTestSuite() {
         board_ = demoBoard("pic_programmer.kicad_pcb");
         if (board_.empty()) return;
-        design_ = (fs::temp_directory_path() / "qor32-cli-pic_programmer.qdb").string();
+        design_ = (fs::temp_directory_path() /
+                   ("qor32-cli-pic_programmer-" + std::to_string(::getpid()) + ".qdb"))
+                      .string();
         const RunResult r = qor32({"import", board_, "-o", design_, "-q", "--force"});
         ASSERT_EQ(r.status, 0) << r.err;
     }
@@ -59,6 +63,22 @@ TEST_F(Qor32Cli, ImportNeverReplacesItsInputOrOtherFilesUnlessForced) {
     }
     EXPECT_EQ(readText(board), boardText);
     EXPECT_EQ(readText(s / "notes.txt"), "keep me");
+#ifdef QOR_HOST_FILE
+    // The host imports beside the board: it refuses to replace another file there and says
+    // where it writes.
+    writeText(s / "pp.qdb", "not a design");
+    const RunResult host = runProgram(QOR_HOST_FILE, {"--import", board, "--snapshot", s / "shot"});
+    EXPECT_EQ(host.status, 1);
+    EXPECT_NE(host.err.find("refusing to replace " + (s / "pp.qdb")), std::string::npos)
+        << host.err;
+    EXPECT_EQ(readText(s / "pp.qdb"), "not a design");
+    fs::remove(s / "pp.qdb");
+    const RunResult hostNew =
+        runProgram(QOR_HOST_FILE, {"--import", board, "--snapshot", s / "shot"});
+    EXPECT_NE(hostNew.err.find("importing " + board + " into " + (s / "pp.qdb")), std::string::npos)
+        << hostNew.err;
+    EXPECT_TRUE(apps::looksLikeDesignFile(s / "pp.qdb"));
+#endif
     const RunResult forced = qor32({"import", board, "-o", s / "notes.txt", "--force", "-q"});
     EXPECT_EQ(forced.status, 0) << forced.err;
     EXPECT_EQ(readText(s / "notes.txt").substr(0, 15), "SQLite format 3");
