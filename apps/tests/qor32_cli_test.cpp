@@ -344,6 +344,19 @@ TEST_F(Qor32Cli, ResultsSayWhichLibraryDeviceEachPartMatched) {
         EXPECT_EQ(c["power_source"].toString(), "library");
     }
     EXPECT_TRUE(sawRegulator);
+
+    // A set chosen on the command line is the one used, in its order.
+    const RunResult chosen = qor32({"thermal", design_, "--out", s / "chosen", "--step", "1",
+                                    "--lib", "POWER", "--lib", "PASSIVE", "-q"});
+    ASSERT_EQ(chosen.status, 0) << chosen.err;
+    const QJsonObject used = readJson(s.path() / "chosen" / "report.json");
+    EXPECT_EQ(used["parameters"].toObject()["libraries"].toArray(),
+              (QJsonArray{"POWER", "PASSIVE"}));
+    for (const QJsonValue& v : used["components"].toArray()) {
+        if (v.toObject()["name"] == "U3") {
+            EXPECT_EQ(v.toObject()["library"].toString(), "POWER");
+        }
+    }
 }
 
 TEST(Qor32Programs, HelpAndVersionEverywhere) {
@@ -363,6 +376,7 @@ TEST(Qor32Programs, HelpAndVersionEverywhere) {
         {QOR_DEMO_FILE, {"--help"}, "usage: qor-demo"},
         {QOR_DEMO_FILE, {"--version"}, "qor-demo "},
 #ifdef QOR_HOST_FILE
+        {QOR_HOST_FILE, {"-h"}, "usage: qor32-host"},
         {QOR_HOST_FILE, {"--help"}, "usage: qor32-host"},
         {QOR_HOST_FILE, {"--version"}, "qor32-host "},
 #endif
@@ -378,6 +392,15 @@ TEST(Qor32Programs, HelpAndVersionEverywhere) {
         EXPECT_NE(p.readAllStandardOutput().toStdString().find(c.expected), std::string::npos);
         EXPECT_TRUE(fs::is_empty(s.path())) << "nothing is created by --help or --version";
     }
+#ifdef QOR_HOST_FILE
+    const RunResult bogus = runProgram(QOR_HOST_FILE, {"--open", "BOGUS"});
+    EXPECT_EQ(bogus.status, 2);
+    EXPECT_NE(bogus.err.find("--open takes QORTHERM or QOREMA, not 'BOGUS'"), std::string::npos)
+        << bogus.err;
+#endif
+    const RunResult demo = runProgram(QOR_DEMO_FILE, {"--frobnicate"});
+    EXPECT_EQ(demo.status, 2);
+    EXPECT_FALSE(fs::exists("--frobnicate"));
 }
 
 // Started through a link on the PATH, or installed to a prefix, qor32 finds its profile and
