@@ -379,6 +379,8 @@ TEST(Qor32Programs, HelpAndVersionEverywhere) {
         {QOR_HOST_FILE, {"-h"}, "usage: qor32-host"},
         {QOR_HOST_FILE, {"--help"}, "usage: qor32-host"},
         {QOR_HOST_FILE, {"--version"}, "qor32-host "},
+        {QOR_DIAGRAM_FILE, {"--version"}, "QORDIAGR "},
+        {QOR_DIAGRAM_FILE, {"--help"}, "exit status"},
 #endif
     };
     for (const Case& c : cases) {
