@@ -170,6 +170,17 @@ TEST_F(Qor32Cli, MissingProfileOrLibrariesAreErrors) {
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_FALSE(fs::exists(s / "out"));
     }
+    // A profile that selects no libraries runs with the default resistances.
+    writeText(s / "bare.ini", "[Qor32]\n");
+    const RunResult bare = qor32({"thermal", design_, "--out", s / "bare", "--profile",
+                                  s / "bare.ini", "--step", "1", "-q"});
+    EXPECT_EQ(bare.status, 0) << bare.err;
+    // One that lists libraries but no folder for them cannot be used.
+    writeText(s / "nofolder.ini", "[Library]\nNumber=1\nLibrary#1=ICS\n");
+    const RunResult noFolder =
+        qor32({"thermal", design_, "--out", s / "nofolder", "--profile", s / "nofolder.ini", "-q"});
+    EXPECT_EQ(noFolder.status, 1);
+    EXPECT_NE(noFolder.err.find("names no library folder"), std::string::npos) << noFolder.err;
 }
 
 // A folder standing where components.csv goes makes its final move fail: the run says so and
