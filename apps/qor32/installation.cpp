@@ -46,11 +46,23 @@ std::optional<LibraryChoice> checkLibraries(const fs::path& profilePath, const s
     const std::string profileFile = profilePath.string();
     LibraryChoice choice;
     std::error_code ec;
+    if (!libraries.empty()) {
+        choice.names = libraries;
+    } else {
+        const int count = profile::readInt(profileFile, "Library", "Number", 0);
+        for (int i = 1; i <= count; ++i) {
+            const std::string name =
+                profile::readString(profileFile, "Library", "Library#" + std::to_string(i), "");
+            if (!name.empty()) choice.names.push_back(name);
+        }
+    }
     if (!libDir.empty()) {
         choice.folder = fs::absolute(libDir, ec);
     } else {
         const std::string configured = profile::readString(profileFile, "Qor32", "LibDir", "");
         if (configured.empty()) {
+            // A profile without libraries runs with the default resistances.
+            if (choice.names.empty()) return choice;
             error = "the profile " + profileFile + " names no library folder ([Qor32] LibDir)";
             return std::nullopt;
         }
@@ -61,16 +73,6 @@ std::optional<LibraryChoice> checkLibraries(const fs::path& profilePath, const s
     if (!fs::is_directory(choice.folder, ec)) {
         error = "no library folder " + choice.folder.string();
         return std::nullopt;
-    }
-    if (!libraries.empty()) {
-        choice.names = libraries;
-    } else {
-        const int count = profile::readInt(profileFile, "Library", "Number", 0);
-        for (int i = 1; i <= count; ++i) {
-            const std::string name =
-                profile::readString(profileFile, "Library", "Library#" + std::to_string(i), "");
-            if (!name.empty()) choice.names.push_back(name);
-        }
     }
     for (const std::string& name : choice.names) {
         const fs::path file = choice.folder / (name + ".TAL");

@@ -39,6 +39,16 @@ bool ResultSet::open(const fs::path& target, std::string& error) {
         return false;
     }
     const fs::path parent = target_.parent_path();
+    if (!fs::exists(parent, ec)) {
+        fs::path outermost = parent;
+        while (!fs::exists(outermost.parent_path(), ec) && outermost.has_relative_path())
+            outermost = outermost.parent_path();
+        if (!fs::create_directories(parent, ec) || ec) {
+            error = "cannot create " + parent.string() + ": " + describe(ec);
+            return false;
+        }
+        createdParent_ = outermost;
+    }
     if (!fs::is_directory(parent, ec)) {
         error = "no folder " + parent.string() + " to hold " + target_.filename().string();
         return false;
@@ -161,6 +171,13 @@ void ResultSet::discard() noexcept {
     std::error_code ec;
     if (!committed_ || fs::exists(staging_, ec)) fs::remove_all(staging_, ec);
     staging_.clear();
+    // Folders made for a set that never arrived go again, as long as nothing else came into them.
+    if (!committed_ && !createdParent_.empty()) {
+        for (fs::path p = target_.parent_path();; p = p.parent_path()) {
+            if (!fs::is_empty(p, ec) || !fs::remove(p, ec)) break;
+            if (p == createdParent_ || !p.has_relative_path()) break;
+        }
+    }
 }
 
 void ResultSet::discardActive() noexcept {

@@ -20,8 +20,9 @@ class ResultSet {
     ResultSet(const ResultSet&) = delete;
     ResultSet& operator=(const ResultSet&) = delete;
 
-    // Makes the staging folder beside target. False with a message when that is impossible or
-    // target exists and is not a folder.
+    // Makes the staging folder beside target (and target's missing parent folders, removed again
+    // when the set is not committed). False with a message when that is impossible or target
+    // exists and is not a folder.
     bool open(const std::filesystem::path& target, std::string& error);
 
     // Where a result file is to be written (inside the staging folder); the file becomes part
@@ -48,6 +49,7 @@ class ResultSet {
     void discard() noexcept;
 
     std::filesystem::path target_, staging_;
+    std::filesystem::path createdParent_;  // the outermost parent folder this set created
     std::vector<std::string> names_;
     bool committed_ = false;
 };

@@ -434,10 +434,9 @@ int runThermal(const std::vector<std::string>& args) {
     if (!results.writeText("components.csv", csv, error)) return fail(error);
 
     const thm::BoardRange range = thm::boardRange().value_or(thm::BoardRange{});
-    static const char* const kCoolingNames[] = {"none", "left", "right", "bottom", "top"};
     QJsonObject parameters{{"ambient_c", o.ambientC},
                            {"raster_step_mm", o.stepMm},
-                           {"cooling_direction", kCoolingNames[o.cooling]},
+                           {"cooling_direction", o.cooling},
                            {"air_velocity_m_s", o.airVelocity},
                            {"profile", QString::fromStdString(profilePath->string())},
                            {"library_folder", QString::fromStdString(libraries->folder.string())}};

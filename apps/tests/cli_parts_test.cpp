@@ -198,6 +198,23 @@ TEST_F(ResultSetTest, UnfinishedSetChangesNothing) {
     expectNoStaging();
 }
 
+TEST_F(ResultSetTest, MissingParentFoldersAreMadeAndRemovedWhenNothingArrives) {
+    std::string error;
+    {
+        ResultSet set;
+        ASSERT_TRUE(set.open(root_ / "a" / "b" / "out", error)) << error;
+        ASSERT_TRUE(set.writeText("a.csv", "new a", error));
+    }
+    EXPECT_FALSE(fs::exists(root_ / "a"));
+    {
+        ResultSet set;
+        ASSERT_TRUE(set.open(root_ / "a" / "b" / "out", error)) << error;
+        ASSERT_TRUE(set.writeText("a.csv", "new a", error));
+        ASSERT_TRUE(set.commit(error)) << error;
+    }
+    EXPECT_EQ(read(root_ / "a" / "b" / "out" / "a.csv"), "new a");
+}
+
 TEST_F(ResultSetTest, FailedMoveKeepsTheOldSetAndSaysWhich) {
     fs::create_directories(root_ / "out" / "b.json");  // a folder where a result goes
     std::ofstream(root_ / "out" / "a.csv") << "old a";

@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <chrono>
@@ -41,6 +42,10 @@ inline QStringList qtArgs(const std::vector<std::string>& args) {
 inline RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
                             int timeoutMs = 300000) {
     QProcess p;
+    // Programs with windows draw without a display.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    p.setProcessEnvironment(env);
     const auto start = std::chrono::steady_clock::now();
     p.start(QString::fromStdString(program), qtArgs(args));
     RunResult r;

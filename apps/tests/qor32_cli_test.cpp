@@ -2,10 +2,12 @@
 // completely or not at all, stops end the run at once, and the tool finds its profile from
 // wherever it is started.
 #include <signal.h>
+#include <unistd.h>
 
 #include <QJsonArray>
 #include <thread>
 
+#include "design_target.h"
 #include "fixture.h"
 
 namespace qor::cli::test {
@@ -17,7 +19,9 @@ class Qor32Cli : public ::testing::Test {
     static void SetUpTestSuite() {
         board_ = demoBoard("pic_programmer.kicad_pcb");
         if (board_.empty()) return;
-        design_ = (fs::temp_directory_path() / "qor32-cli-pic_programmer.qdb").string();
+        design_ = (fs::temp_directory_path() /
+                   ("qor32-cli-pic_programmer-" + std::to_string(::getpid()) + ".qdb"))
+                      .string();
         const RunResult r = qor32({"import", board_, "-o", design_, "-q", "--force"});
         ASSERT_EQ(r.status, 0) << r.err;
     }
@@ -59,6 +63,22 @@ TEST_F(Qor32Cli, ImportNeverReplacesItsInputOrOtherFilesUnlessForced) {
     }
     EXPECT_EQ(readText(board), boardText);
     EXPECT_EQ(readText(s / "notes.txt"), "keep me");
+#ifdef QOR_HOST_FILE
+    // The host imports beside the board: it refuses to replace another file there and says
+    // where it writes.
+    writeText(s / "pp.qdb", "not a design");
+    const RunResult host = runProgram(QOR_HOST_FILE, {"--import", board, "--snapshot", s / "shot"});
+    EXPECT_EQ(host.status, 1);
+    EXPECT_NE(host.err.find("refusing to replace " + (s / "pp.qdb")), std::string::npos)
+        << host.err;
+    EXPECT_EQ(readText(s / "pp.qdb"), "not a design");
+    fs::remove(s / "pp.qdb");
+    const RunResult hostNew =
+        runProgram(QOR_HOST_FILE, {"--import", board, "--snapshot", s / "shot"});
+    EXPECT_NE(hostNew.err.find("importing " + board + " into " + (s / "pp.qdb")), std::string::npos)
+        << hostNew.err;
+    EXPECT_TRUE(apps::looksLikeDesignFile(s / "pp.qdb"));
+#endif
     const RunResult forced = qor32({"import", board, "-o", s / "notes.txt", "--force", "-q"});
     EXPECT_EQ(forced.status, 0) << forced.err;
     EXPECT_EQ(readText(s / "notes.txt").substr(0, 15), "SQLite format 3");
@@ -150,6 +170,17 @@ TEST_F(Qor32Cli, MissingProfileOrLibrariesAreErrors) {
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_FALSE(fs::exists(s / "out"));
     }
+    // A profile that selects no libraries runs with the default resistances.
+    writeText(s / "bare.ini", "[Qor32]\n");
+    const RunResult bare = qor32({"thermal", design_, "--out", s / "bare", "--profile",
+                                  s / "bare.ini", "--step", "1", "-q"});
+    EXPECT_EQ(bare.status, 0) << bare.err;
+    // One that lists libraries but no folder for them cannot be used.
+    writeText(s / "nofolder.ini", "[Library]\nNumber=1\nLibrary#1=ICS\n");
+    const RunResult noFolder =
+        qor32({"thermal", design_, "--out", s / "nofolder", "--profile", s / "nofolder.ini", "-q"});
+    EXPECT_EQ(noFolder.status, 1);
+    EXPECT_NE(noFolder.err.find("names no library folder"), std::string::npos) << noFolder.err;
 }
 
 // A folder standing where components.csv goes makes its final move fail: the run says so and
@@ -324,6 +355,19 @@ TEST_F(Qor32Cli, ResultsSayWhichLibraryDeviceEachPartMatched) {
         EXPECT_EQ(c["power_source"].toString(), "library");
     }
     EXPECT_TRUE(sawRegulator);
+
+    // A set chosen on the command line is the one used, in its order.
+    const RunResult chosen = qor32({"thermal", design_, "--out", s / "chosen", "--step", "1",
+                                    "--lib", "POWER", "--lib", "PASSIVE", "-q"});
+    ASSERT_EQ(chosen.status, 0) << chosen.err;
+    const QJsonObject used = readJson(s.path() / "chosen" / "report.json");
+    EXPECT_EQ(used["parameters"].toObject()["libraries"].toArray(),
+              (QJsonArray{"POWER", "PASSIVE"}));
+    for (const QJsonValue& v : used["components"].toArray()) {
+        if (v.toObject()["name"] == "U3") {
+            EXPECT_EQ(v.toObject()["library"].toString(), "POWER");
+        }
+    }
 }
 
 TEST(Qor32Programs, HelpAndVersionEverywhere) {
@@ -343,8 +387,11 @@ TEST(Qor32Programs, HelpAndVersionEverywhere) {
         {QOR_DEMO_FILE, {"--help"}, "usage: qor-demo"},
         {QOR_DEMO_FILE, {"--version"}, "qor-demo "},
 #ifdef QOR_HOST_FILE
+        {QOR_HOST_FILE, {"-h"}, "usage: qor32-host"},
         {QOR_HOST_FILE, {"--help"}, "usage: qor32-host"},
         {QOR_HOST_FILE, {"--version"}, "qor32-host "},
+        {QOR_DIAGRAM_FILE, {"--version"}, "QORDIAGR "},
+        {QOR_DIAGRAM_FILE, {"--help"}, "exit status"},
 #endif
     };
     for (const Case& c : cases) {
@@ -358,6 +405,15 @@ TEST(Qor32Programs, HelpAndVersionEverywhere) {
         EXPECT_NE(p.readAllStandardOutput().toStdString().find(c.expected), std::string::npos);
         EXPECT_TRUE(fs::is_empty(s.path())) << "nothing is created by --help or --version";
     }
+#ifdef QOR_HOST_FILE
+    const RunResult bogus = runProgram(QOR_HOST_FILE, {"--open", "BOGUS"});
+    EXPECT_EQ(bogus.status, 2);
+    EXPECT_NE(bogus.err.find("--open takes QORTHERM or QOREMA, not 'BOGUS'"), std::string::npos)
+        << bogus.err;
+#endif
+    const RunResult demo = runProgram(QOR_DEMO_FILE, {"--frobnicate"});
+    EXPECT_EQ(demo.status, 2);
+    EXPECT_FALSE(fs::exists("--frobnicate"));
 }
 
 // Started through a link on the PATH, or installed to a prefix, qor32 finds its profile and
