@@ -8,9 +8,11 @@
 #
 # A run writes OUT_DIR/inputs (design files, net files, a copy of the example profile) and
 # OUT_DIR/results/<board>/<run>/ (PNG, CSV, JSON and the net parameter file). Every command runs in
-# OUT_DIR with relative paths, so the paths that the reports name are the same for every run and
-# every build; nothing in the results needs to be normalised. Only results/ is compared: the design
-# files under inputs/ are the importer's, not the analyzers'.
+# OUT_DIR with relative paths, so the paths that the reports name are the same for every run. A
+# report that names an absolute path (the profile or the library folder, which lie in the build)
+# has the output folder replaced by <OUT> and the build folder by <BUILD> in its text files; no
+# report carries a time. Only results/ is compared: the design files under inputs/ are the
+# importer's, not the analyzers'.
 #
 # Per board: `qor32 thermal` at the default settings, once more with the first two components of
 # components.csv given 1.5 W and 0.25 W (air from the left at 1.5 m/s, ambient 40 C), and once with
@@ -101,6 +103,12 @@ run() {
         analyse_board "$name" "inputs/$name.qdb" --step 0.5
         boards=$((boards + 1))
     done < <(find "$demos" -name '*.kicad_pcb' -print0 | sort -z)
+    # Paths of this run and this build in the text results.
+    local build here
+    build=$(cd "$bin/.." && pwd)
+    here=$(pwd)
+    find results -type f \( -name '*.json' -o -name '*.csv' -o -name '*.enp' \) -print0 |
+        xargs -0 -r sed -i -e "s#$here#<OUT>#g" -e "s#$build#<BUILD>#g"
     local files
     files=$(find results -type f | wc -l)
     echo "compare_outputs: $boards boards and the demo design, $files result files in $out/results"

@@ -1,9 +1,9 @@
 /* QOREMA32: the field analysis engine, seen from its callers.
  *
- * The board model, raster, colour map and isolines are those of QORTHM32 (its board parameter
- * record is shared), kept in this library's own state. On top of them the engine adds up the near
- * electric field of the traces of driven nets in a matrix of one double per raster cell, in units
- * of 1e-4 V/m, and normalises it to 1 ... 1001 for drawing.
+ * The board model, raster, colour map and isolines are the engine core's, as in QORTHM32 (the
+ * board parameter record is shared), kept in this library's own engine object. On top of them
+ * the engine adds up the near electric field of the traces of driven nets in a matrix of one
+ * double per raster cell, in units of 1e-4 V/m, and normalises it to 1 ... 1001 for drawing.
  *
  * Plain C exports with 32-bit integers, 64-bit doubles and 4-byte packed records. Analysis calls
  * return 1 or 0 and leave an error code and stage (EMA_A_ErrorCode, EMA_A_ErrorFunc). No call

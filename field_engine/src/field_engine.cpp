@@ -63,8 +63,8 @@ void getFieldParameters(const FieldEngine& e, FieldParameters& p) {
     p.stepUnits = e.raster.requestedStepUnits;
     p.carriedValue = f.carriedValue;
     p.scaleMode = f.scaleMode;
-    p.maxFieldVPerM = f.upperLimit * 0.0001;
-    p.minFieldVPerM = f.lowerLimit * 0.0001;
+    p.maxFieldVPerM = f.upperLimit * kVPerMPerFieldUnit;
+    p.minFieldVPerM = f.lowerLimit * kVPerMPerFieldUnit;
     p.windowOn = e.display.windowOn;
     p.windowUpper = e.display.windowUpper;
     p.windowLower = e.display.windowLower;

@@ -13,6 +13,7 @@
 namespace qor::ema {
 
 inline constexpr double kFieldUnitsPerVPerM = 1e4;
+inline constexpr double kVPerMPerFieldUnit = 0.0001;
 inline constexpr double kInitialSpacingM = 0.002;
 // The components have no field: their range is left empty (minimum above maximum).
 inline constexpr std::int32_t kEmptyComponentRangeMin = 32000;

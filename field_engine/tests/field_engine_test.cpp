@@ -19,6 +19,7 @@
 #include "qor/engine/board_model.h"
 #include "qor/engine/raster.h"
 #include "qor/kernel/kernel.h"
+#include "qor/platform/units.h"
 #include "qorema32.h"
 
 namespace qor::ema {
@@ -28,7 +29,7 @@ namespace fs = std::filesystem;
 using design::Point;
 using testing::firstDifference;
 
-constexpr std::int32_t kMm = 100000;
+constexpr std::int32_t kMm = units::kUnitsPerMillimetre;
 constexpr double kVolts = 3.3, kHertz = 1e8;
 
 template <class T>
@@ -70,7 +71,8 @@ class FieldEngineTest : public ::testing::Test {
     }
 
     static FieldPiece piece(Point a, Point b) {
-        return makePiece(a.x * 1e-8, a.y * 1e-8, b.x * 1e-8, b.y * 1e-8, kVolts, kHertz);
+        return makePiece(a.x * units::kMetresPerUnit, a.y * units::kMetresPerUnit,
+                         b.x * units::kMetresPerUnit, b.y * units::kMetresPerUnit, kVolts, kHertz);
     }
     std::vector<FieldPiece> clkPieces() const {
         return {piece(kClkA, kClkB), piece(kClkB, kClkC), piece(kClkD, kClkE)};

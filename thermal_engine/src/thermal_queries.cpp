@@ -61,7 +61,7 @@ std::int32_t getTemp(ThermalEngine& s, std::int32_t x, std::int32_t y, double* c
                      std::int32_t* index, double* caseC, double* junctionC) {
     std::int64_t cell = 0;
     if (!boardCellAt(s, x, y, cell)) return 0;
-    if (cellC) *cellC = rasterValues(s)[cell] * 0.02;
+    if (cellC) *cellC = rasterValues(s)[cell] * kDegreesPerFiftieth;
     const std::int32_t slot = componentAt(s, x, y);
     if (!slot) {
         if (index) *index = 0;
@@ -89,7 +89,7 @@ std::int32_t temperatureGet(ThermalEngine& s, std::int32_t x, std::int32_t y, st
     if (mode == kDisplayBoard || mode == kDisplayBoardComponents || mode == kDisplayIsotherms) {
         std::int64_t cell = 0;
         if (boardCellAt(s, x, y, cell)) {
-            if (temperatureC) *temperatureC = rasterValues(s)[cell] * 0.02;
+            if (temperatureC) *temperatureC = rasterValues(s)[cell] * kDegreesPerFiftieth;
             return 2;
         }
     }

@@ -20,6 +20,7 @@
 #include "qor/design/design_file.h"
 #include "qor/engine/board_model.h"
 #include "qor/kernel/kernel.h"
+#include "qor/platform/units.h"
 #include "qorthm32.h"
 #include "thermal_engine.h"
 
@@ -149,7 +150,7 @@ class EngineTest : public ::testing::Test {
 using design::DesignBuilder;
 using design::Point;
 
-inline constexpr std::int32_t kMm = 100000;
+inline constexpr std::int32_t kMm = units::kUnitsPerMillimetre;
 
 // A copy of a value: fields of the 4-byte packed records may not be bound to references (the
 // test macros take their arguments by reference).

@@ -9,6 +9,7 @@ namespace qor::engine {
 // Temperatures on the raster, in the results and on the colour scale are whole fiftieths of a
 // degree within -32000 ... 32000.
 inline constexpr std::int32_t kFiftiethsPerDegree = 50;
+inline constexpr double kDegreesPerFiftieth = 0.02;
 inline constexpr std::int32_t kMaxFiftieths = 32000;
 
 // Every conversion below takes reals one way: a NaN counts as 0, and everything else, the
