@@ -10,6 +10,7 @@
 #include "demo_design.h"
 #include "qor/design/design_file.h"
 #include "qor/kernel/kernel.h"
+#include "version.h"
 
 namespace fs = std::filesystem;
 
@@ -23,8 +24,26 @@ int fail(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: qor-demo <output folder>\n");
+    constexpr const char* kUsage =
+        "usage: qor-demo <output folder>\n"
+        "\n"
+        "Writes the demo design (demo.qdb) and a picture of its board (demo_board.png) into the\n"
+        "folder, creating it when missing.\n"
+        "\n"
+        "exit status: 0 done, 1 the design or picture could not be written, 2 wrong arguments\n";
+    const std::string first = argc > 1 ? argv[1] : "";
+    if (first == "--help" || first == "-h") {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (first == "--version") {
+        std::printf("qor-demo %s\n", qor::apps::kVersion);
+        return 0;
+    }
+    if (argc != 2 || first.empty() || first.front() == '-') {
+        std::fprintf(stderr, "qor-demo: %s\n\n%s",
+                     argc != 2 ? "one output folder expected" : ("unknown option " + first).c_str(),
+                     kUsage);
         return 2;
     }
     const fs::path out = fs::absolute(argv[1]);

@@ -19,6 +19,8 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
         const std::string& arg = args[i];
         if (arg == "-h" || arg == "--help") {
             a.help = true;
+        } else if (arg == "--version") {
+            a.version = true;
         } else if (arg == "--snapshot" || arg == "--measure") {
             if (i + 1 >= args.size() || args[i + 1].empty()) {
                 a.error = arg + " needs a file name";
@@ -49,7 +51,8 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
         a.wavePath = positional[0];
         a.profile = positional[1];
     }
-    if (!a.help && a.measure.empty() && a.wavePath.empty()) a.error = "no waveform file given";
+    if (!a.help && !a.version && a.measure.empty() && a.wavePath.empty())
+        a.error = "no waveform file given";
     if (!a.measure.empty() && !a.snapshot.empty())
         a.error = "--measure and --snapshot exclude each other";
     return a;

@@ -16,6 +16,7 @@ struct Arguments {
     std::string snapshot;
     std::string measure;
     bool help = false;
+    bool version = false;
     std::string error;  // set when the command line cannot be used
 };
 
@@ -25,12 +26,16 @@ inline constexpr const char* kUsage =
     "usage: QORDIAGR \"WAVEFILE,PROFILE\" [--snapshot PICTURE.png]\n"
     "       QORDIAGR WAVEFILE [PROFILE] [--snapshot PICTURE.png]\n"
     "       QORDIAGR --measure WAVEFILE\n"
+    "       QORDIAGR --help | --version\n"
     "\n"
     "Shows the waveforms of a simulation (BOARDNET.MCR) against time. The viewer's settings are\n"
     "read from the profile's [QORDIAGR] section and written there only when changed.\n"
     "\n"
     "  --snapshot FILE  draw the window into a PNG picture without a display and exit\n"
     "  --measure FILE   print levels, rise and fall time, overshoot, undershoot, settling and\n"
-    "                   the delay from the first trace of every trace (tab-separated) and exit\n";
+    "                   the delay from the first trace of every trace (tab-separated) and exit\n"
+    "\n"
+    "exit status: 0 done, 1 the waveform file cannot be read or the picture written, 2 the\n"
+    "command line is wrong\n";
 
 }  // namespace qor::diagram

@@ -8,6 +8,7 @@
 #include "arguments.h"
 #include "diagram_window.h"
 #include "report.h"
+#include "version.h"
 #include "waveform.h"
 
 namespace {
@@ -35,6 +36,10 @@ int main(int argc, char** argv) {
     const qor::diagram::Arguments a = qor::diagram::ParseArguments(args);
     if (a.help) {
         std::fputs(qor::diagram::kUsage, stdout);
+        return 0;
+    }
+    if (a.version) {
+        std::printf("QORDIAGR %s\n", qor::apps::kVersion);
         return 0;
     }
     if (!a.error.empty()) {

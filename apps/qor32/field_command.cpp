@@ -1,5 +1,8 @@
 #include "field_command.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -8,32 +11,35 @@
 #include <sstream>
 
 #include "board_pictures.h"
-#include "json_text.h"
+#include "command_line.h"
+#include "installation.h"
 #include "progress.h"
 #include "qor/frontend/net_parameters.h"
 #include "qor/kernel/kernel.h"
 #include "qorema32.h"
+#include "result_set.h"
 
 namespace fs = std::filesystem;
 
 namespace qor::cli {
 
-const char* const kFieldUsage =
-    "usage: qor32 field DESIGN.qdb --nets FILE.enp --out DIR [options]\n"
-    "\n"
-    "Computes the near electric field of the nets listed in a net parameter file (one net per\n"
-    "line: name,voltage,x ,x,frequency, e.g. CLK,3.3V,x ,x,25MHz) and writes field_board.png,\n"
-    "field_isolines.png (each with its legend in V/m) and field.json into DIR.\n"
-    "\n"
-    "options:\n"
-    "  -n, --nets FILE          the net parameter file (.enp)\n"
-    "  -o, --out DIR            folder for the results (created when missing)\n"
-    "  --profile FILE           the suite's profile file (default: the example profile)\n"
-    "  --step MM                raster step in millimetres (default 0.254)\n"
-    "  --threads N              worker threads (default: one per core)\n"
-    "  -q, --quiet              print nothing but errors\n";
-
 namespace {
+
+constexpr double kMinStepMm = 0.01;
+constexpr double kMaxStepMm = 5.08;
+constexpr double kUnitsPerMm = 100000;
+
+constexpr const char* kNotes =
+    "The net parameter file has one net per line: name,voltage,x ,x,frequency, for example\n"
+    "  CLK,3.3V,x ,x,25MHz\n"
+    "with an SI prefix where wanted (m milli, k kilo, M mega, G giga: 25mHz is 0.025 Hz);\n"
+    "'qor32 nets' writes one. Lines naming no net of the design, or lacking a voltage or a\n"
+    "frequency, are left out and counted; a value that is not a finite number is an error.\n"
+    "\n"
+    "The values are the engine's near-field estimate: the electric field strength in V/m\n"
+    "radiated by the nets' traces at each raster cell, summed over the nets. It is an estimate\n"
+    "for comparing layouts and finding hot spots, relative rather than a measurement; field.json\n"
+    "gives its minimum and maximum in V/m, the pictures' legends the colour bands.\n";
 
 struct Options {
     std::string design, nets, out, profile;
@@ -44,57 +50,35 @@ struct Options {
 
 int fail(const std::string& message) {
     std::fprintf(stderr, "qor32 field: %s\n", message.c_str());
-    return 1;
-}
-
-int usage(const std::string& message) {
-    std::fprintf(stderr, "qor32 field: %s\n\n%s", message.c_str(), kFieldUsage);
-    return 2;
+    return kExitFailed;
 }
 
 int parse(const std::vector<std::string>& args, Options& o) {
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        const auto value = [&](std::string& into) {
-            if (i + 1 >= args.size()) return false;
-            into = args[++i];
-            return true;
-        };
-        std::string v;
-        if (a == "-h" || a == "--help") {
-            std::fputs(kFieldUsage, stdout);
-            return 0;
-        } else if (a == "-q" || a == "--quiet") {
-            o.quiet = true;
-        } else if (a == "-n" || a == "--nets") {
-            if (!value(o.nets)) return usage(a + " needs a file");
-        } else if (a == "-o" || a == "--out") {
-            if (!value(o.out)) return usage(a + " needs a folder");
-        } else if (a == "--profile") {
-            if (!value(o.profile)) return usage(a + " needs a file");
-        } else if (a == "--step") {
-            char* end = nullptr;
-            if (!value(v) ||
-                (o.stepMm = std::strtod(v.c_str(), &end), !end || *end || !(o.stepMm > 0)))
-                return usage("--step needs a length above 0");
-        } else if (a == "--threads") {
-            char* end = nullptr;
-            long n = 0;
-            if (!value(v) ||
-                (n = std::strtol(v.c_str(), &end, 10), !end || *end || n < 0 || n > 1024))
-                return usage("--threads needs a count of 0 or more");
-            o.threads = static_cast<int>(n);
-        } else if (a.starts_with("-")) {
-            return usage("unknown option " + a);
-        } else if (o.design.empty()) {
-            o.design = a;
-        } else {
-            return usage("one design at a time");
-        }
-    }
-    if (o.design.empty()) return usage("no design given");
-    if (o.nets.empty()) return usage("no net parameter file given (--nets FILE.enp)");
-    if (o.out.empty()) return usage("no output folder given (--out DIR)");
+    CommandLine cl("field", "DESIGN.qdb --nets FILE.enp --out DIR [options]",
+                   "Computes the near electric field of the nets listed in a net parameter file "
+                   "and\nwrites field_board.png, field_isolines.png (each with its legend in V/m) "
+                   "and\nfield.json into DIR, all of them or none.\n");
+    cl.add({{"n", "nets"}, "FILE.enp", "the net parameter file (see below)"});
+    cl.add({{"o", "out"}, "DIR", "folder for the results (created when missing)"});
+    cl.add({{"profile"}, "FILE", "the suite's profile file (default: the installed one)"});
+    cl.add({{"step"}, "MM", "raster step in mm, 0.01 to 5.08 (default 0.254)"});
+    cl.add({{"threads"}, "N", "worker threads, 0 to 1024 (default 0: one per core)"});
+    cl.add({{"q", "quiet"}, "", "print nothing but errors and warnings"});
+    cl.addNotes(kNotes);
+    if (const int status = cl.parse(args); status >= 0) return status;
+    o.quiet = cl.isSet("quiet");
+    o.nets = cl.value("nets");
+    o.out = cl.value("out");
+    o.profile = cl.value("profile");
+    o.stepMm = cl.number("step", 0.254, kMinStepMm, kMaxStepMm, "mm");
+    o.threads = static_cast<int>(cl.wholeNumber("threads", 0, 0, 1024));
+    if (cl.failed()) return kExitUsage;
+    const std::vector<std::string> positional = cl.positional();
+    if (positional.empty()) return cl.usageError("no design given");
+    if (positional.size() > 1) return cl.usageError("one design at a time");
+    o.design = positional.front();
+    if (o.nets.empty()) return cl.usageError("no net parameter file given (--nets FILE.enp)");
+    if (o.out.empty()) return cl.usageError("no output folder given (--out DIR)");
     return -1;
 }
 
@@ -122,25 +106,21 @@ void onProgress(void* context, int64_t done, int64_t total) {
 
 }  // namespace
 
-int runField(const std::vector<std::string>& args, const std::string& programPath) {
+int runField(const std::vector<std::string>& args) {
     Options o;
     if (const int status = parse(args, o); status >= 0) return status;
-    if (o.profile.empty()) {
-        std::error_code ec;
-        o.profile = (fs::weakly_canonical(programPath, ec).parent_path().parent_path() /
-                     "examples" / "profiles" / "qor32.ini")
-                        .string();
-    }
+    std::string error;
+    const auto profilePath = findProfile(o.profile, error);
+    if (!profilePath) return fail(error);
     std::ifstream in(o.nets, std::ios::binary);
     if (!in) return fail("cannot read " + o.nets);
     std::stringstream netText;
     netText << in.rdbuf();
-    const fs::path out = fs::absolute(o.out);
-    std::error_code ec;
-    fs::create_directories(out, ec);
-    if (ec) return fail("cannot create " + out.string() + ": " + ec.message());
-    installInterruptHandler();
+    if (!fs::is_regular_file(o.design)) return fail("no design file " + o.design);
 
+    installInterruptHandler();
+    ResultSet results;
+    if (!results.open(o.out, error)) return fail(error);
     if (!DB_OpenDesign(o.design.c_str())) return fail(DB_LastError());
     struct Closer {
         ~Closer() {
@@ -148,28 +128,36 @@ int runField(const std::vector<std::string>& args, const std::string& programPat
             DB_CloseDesign();
         }
     } closer;
-    if (!EMA_A_Qor_LoadDataBase(o.profile.c_str()))
-        return fail("the field engine cannot load the design: code " +
-                    std::to_string(EMA_A_ErrorCode()) + ", stage " +
-                    std::to_string(EMA_A_ErrorFunc()));
-    FieldParameters parameters{};
-    EMA_A_GetFieldParameters(&parameters);
-    parameters.stepUnits = static_cast<int32_t>(std::lround(o.stepMm * 100000));
-    EMA_A_SetFieldParameters(&parameters);
-    if (!EMA_A_BoardShapeSet())
-        return fail("the raster does not fit the board: code " + std::to_string(EMA_A_ErrorCode()));
-
     frontend::NetParamTable table;
     const auto loaded = frontend::LoadNetParameters(
         netText.str(), false, table,
         [](const std::string& name) { return OM_FindName(DB_NetMap(), name.c_str()); });
+    const std::vector<int32_t> nets = table.setIndices();
+    for (const int32_t net : nets) {
+        double voltage = 0, frequency = 0;
+        table.get(net, voltage, frequency);
+        const char* name = O_GetName(N_Net(net));
+        if (!std::isfinite(voltage) || !std::isfinite(frequency) || frequency < 0)
+            return fail(o.nets + ": the net " + (name ? name : "?") +
+                        " has no finite voltage and positive frequency");
+    }
     if (loaded.skipped && !o.quiet)
         std::fprintf(
             stderr,
             "qor32 field: %d line(s) of %s name no net of the design or lack a value; left out\n",
             loaded.skipped, o.nets.c_str());
-    const std::vector<int32_t> nets = table.setIndices();
     if (nets.empty()) return fail("no net of " + o.nets + " has both a voltage and a frequency");
+
+    if (!EMA_A_Qor_LoadDataBase(profilePath->c_str()))
+        return fail("the field engine cannot load the design: code " +
+                    std::to_string(EMA_A_ErrorCode()) + ", stage " +
+                    std::to_string(EMA_A_ErrorFunc()));
+    FieldParameters parameters{};
+    EMA_A_GetFieldParameters(&parameters);
+    parameters.stepUnits = static_cast<int32_t>(std::lround(o.stepMm * kUnitsPerMm));
+    EMA_A_SetFieldParameters(&parameters);
+    if (!runStoppable([] { return EMA_A_BoardShapeSet(); }))
+        return fail("the raster does not fit the board: code " + std::to_string(EMA_A_ErrorCode()));
 
     EMA_Clear_Field();
     Progress progress(stderr, "Field", Progress::stderrIsTerminal());
@@ -187,11 +175,12 @@ int runField(const std::vector<std::string>& args, const std::string& programPat
         if (ema::calculateField(nets[i], voltage, frequency, control) ==
             ema::FieldCalcResult::Cancelled) {
             progress.finish();
-            return fail("stopped");
+            exitInterrupted();
         }
     }
     progress.update(1);
     progress.finish();
+    if (interrupted()) exitInterrupted();
     EMA_Min_Max_Field();
     double fieldMin = 0, fieldMax = 0;
     EMA_A_FieldMinMax(&fieldMin, &fieldMax);
@@ -206,13 +195,12 @@ int runField(const std::vector<std::string>& args, const std::string& programPat
         const char* title;
         void (*display)();
     };
-    std::vector<std::string> written;
     for (const Picture& picture :
          {Picture{"field_board.png", "Electric field", EMA_A_DisplayBoard},
           Picture{"field_isolines.png", "Field isolines", EMA_A_DisplayIsotherms}}) {
-        const fs::path png = out / picture.file;
+        const fs::path png = results.file(picture.file);
         const int32_t surface = apps::openBoardSurface(1200);
-        if (!surface) return fail("cannot open a surface for " + png.string());
+        if (!surface) return fail("cannot draw " + (results.target() / picture.file).string());
         if (picture.display == EMA_A_DisplayIsotherms) {
             apps::drawLayout();
             G_SetColor(15);
@@ -231,38 +219,43 @@ int runField(const std::vector<std::string>& args, const std::string& programPat
                                                               : from + " to " + to});
         }
         if (!apps::closeAndSave(surface, png) || !apps::addLegend(png, picture.title, legend))
-            return fail("cannot write " + png.string());
-        written.push_back(png.string());
+            return fail("cannot write " + (results.target() / picture.file).string());
+        if (interrupted()) exitInterrupted();
     }
 
-    std::ostringstream json;
-    json << "{\n  \"design\": "
-         << apps::jsonText(O_GetName(DB_DataBase()) ? O_GetName(DB_DataBase()) : "") << ",\n"
-         << "  \"parameters\": {\"raster_step_mm\": " << o.stepMm
-         << ", \"net_file\": " << apps::jsonText(o.nets)
-         << ", \"profile\": " << apps::jsonText(o.profile) << "},\n"
-         << "  \"field\": {\"min_v_m\": " << fieldMin * 1e-4 << ", \"max_v_m\": " << fieldMax * 1e-4
-         << "},\n"
-         << "  \"skipped_lines\": " << loaded.skipped << ",\n  \"nets\": [";
-    for (size_t i = 0; i < nets.size(); ++i) {
+    const auto finite = [](double v) { return std::isfinite(v) ? QJsonValue(v) : QJsonValue(); };
+    QJsonArray netArray;
+    for (const int32_t net : nets) {
         double voltage = 0, frequency = 0;
-        table.get(nets[i], voltage, frequency);
-        const char* name = O_GetName(N_Net(nets[i]));
-        json << (i ? ",\n    " : "\n    ") << "{\"name\": " << apps::jsonText(name ? name : "")
-             << ", \"voltage_v\": " << voltage << ", \"frequency_hz\": " << frequency << "}";
+        table.get(net, voltage, frequency);
+        const char* name = O_GetName(N_Net(net));
+        netArray.append(QJsonObject{{"name", QString::fromStdString(name ? name : "")},
+                                    {"voltage_v", finite(voltage)},
+                                    {"frequency_hz", finite(frequency)}});
     }
-    json << "\n  ]\n}\n";
-    const fs::path jsonPath = out / "field.json";
-    if (!apps::writeFileAtomically(jsonPath, json.str()))
-        return fail("cannot write " + jsonPath.string());
-    written.push_back(jsonPath.string());
+    const char* designName = O_GetName(DB_DataBase());
+    const QJsonObject report{
+        {"design", QString::fromStdString(designName ? designName : "")},
+        {"parameters", QJsonObject{{"raster_step_mm", o.stepMm},
+                                   {"net_file", QString::fromStdString(o.nets)},
+                                   {"profile", QString::fromStdString(profilePath->string())}}},
+        {"field",
+         QJsonObject{{"min_v_m", finite(fieldMin * 1e-4)}, {"max_v_m", finite(fieldMax * 1e-4)}}},
+        {"skipped_lines", loaded.skipped},
+        {"nets", netArray}};
+    if (!results.writeText("field.json",
+                           QJsonDocument(report).toJson(QJsonDocument::Indented).toStdString(),
+                           error))
+        return fail(error);
+    if (interrupted()) exitInterrupted();
+    if (!results.commit(error)) return fail(error);
     if (!o.quiet) {
         std::printf("%s: field of %zu net(s), %s to %s\n", o.design.c_str(), nets.size(),
                     frontend::FormatEngValue(fieldMin * 1e-4, "V/m").c_str(),
                     frontend::FormatEngValue(fieldMax * 1e-4, "V/m").c_str());
-        for (const std::string& w : written) std::printf("  %s\n", w.c_str());
+        for (const fs::path& p : results.finalPaths()) std::printf("  %s\n", p.c_str());
     }
-    return 0;
+    return kExitOk;
 }
 
 }  // namespace qor::cli

@@ -6,7 +6,6 @@
 
 namespace qor::cli {
 
-extern const char* const kFieldUsage;
-int runField(const std::vector<std::string>& args, const std::string& programPath);
+int runField(const std::vector<std::string>& args);
 
 }  // namespace qor::cli

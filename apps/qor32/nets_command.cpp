@@ -1,65 +1,90 @@
 #include "nets_command.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
+#include "command_line.h"
+#include "nets_filter.h"
 #include "qor/frontend/net_parameters.h"
 #include "qor/kernel/kernel.h"
 
 namespace qor::cli {
 
-const char* const kNetsUsage =
-    "usage: qor32 nets DESIGN.qdb [options]\n"
-    "\n"
-    "Prints the routed nets of a design as a net parameter file (.enp), longest first:\n"
-    "name,voltage,x ,x,frequency, with x where no value is given.\n"
-    "\n"
-    "options:\n"
-    "  --voltage V       the voltage of every net, e.g. 3.3 (default x)\n"
-    "  --frequency F     the frequency of every net, e.g. 25MHz (default x)\n"
-    "  --most N          only the N nets with the most trace points\n";
+namespace {
+
+constexpr const char* kNotes =
+    "Output: one line per net, longest first, ended by CR LF, in the net parameter file format\n"
+    "that 'qor32 field --nets' reads:\n"
+    "  name,voltage,x ,x,frequency        e.g.  CLK,3.3V,x ,x,25MHz\n"
+    "The voltage is the net's signal amplitude in V and the frequency its signal frequency in\n"
+    "Hz; x stands for no value, and a net without both values is not driven. Ground and supply\n"
+    "nets (GND, AGND, VSS, VCC, VDD, VEE, VBUS, VIN, +5V, 3V3, ...) carry no signal of their own\n"
+    "and are left out unless --all is given. Names with a comma cannot be written and are left\n"
+    "out. Values take an SI prefix (k, M, G; m is milli, so 25mHz is 0.025 Hz).\n";
+
+}  // namespace
 
 int runNets(const std::vector<std::string>& args) {
-    std::string design, voltage = "x", frequency = "x";
-    long most = -1;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        const bool hasValue = i + 1 < args.size();
-        if (a == "-h" || a == "--help") {
-            std::fputs(kNetsUsage, stdout);
-            return 0;
-        } else if (a == "--voltage" && hasValue) {
-            voltage = frontend::FormatEngValue(frontend::ParseEngValue(args[++i]), "V");
-        } else if (a == "--frequency" && hasValue) {
-            frequency = frontend::FormatEngValue(frontend::ParseEngValue(args[++i]), "Hz");
-        } else if (a == "--most" && hasValue) {
-            char* end = nullptr;
-            most = std::strtol(args[++i].c_str(), &end, 10);
-            if (!end || *end || most < 0) {
-                std::fprintf(stderr, "qor32 nets: --most needs a count\n\n%s", kNetsUsage);
-                return 2;
-            }
-        } else if (a.starts_with("-") || !design.empty()) {
-            std::fprintf(stderr, "qor32 nets: unexpected %s\n\n%s", a.c_str(), kNetsUsage);
-            return 2;
-        } else {
-            design = a;
-        }
+    CommandLine cl("nets", "DESIGN.qdb [options] > NETS.enp",
+                   "Prints the routed nets of a design as a net parameter file (.enp).\n");
+    cl.add({{"voltage"}, "V", "the voltage of every net, e.g. 3.3 or 3.3V (default x)"});
+    cl.add({{"frequency"}, "F", "the frequency of every net, e.g. 25MHz or 25M (default x)"});
+    cl.add({{"most"}, "N", "only the N nets with the most trace points"});
+    cl.add({{"match"},
+            "PATTERN",
+            "only nets whose name matches the wildcard pattern (* and ?, case\n"
+            "ignored, e.g. 'CLK*'); may be repeated"});
+    cl.add({{"all"}, "", "keep ground and supply nets as well"});
+    cl.addNotes(kNotes);
+    if (const int status = cl.parse(args); status >= 0) return status;
+    std::string voltage = "x", frequency = "x";
+    if (cl.isSet("voltage")) {
+        const auto v = parseEngineeringValue(cl.value("voltage"), "V");
+        if (!v || *v == 0)
+            return cl.usageError("--voltage needs a voltage other than 0, e.g. 3.3 or 3.3V, not '" +
+                                 cl.value("voltage") + "'");
+        voltage = frontend::FormatEngValue(*v, "V");
     }
-    if (design.empty()) {
-        std::fprintf(stderr, "qor32 nets: no design given\n\n%s", kNetsUsage);
-        return 2;
+    if (cl.isSet("frequency")) {
+        bool milli = false;
+        const auto f = parseEngineeringValue(cl.value("frequency"), "Hz", &milli);
+        if (!f || *f <= 0)
+            return cl.usageError("--frequency needs a frequency above 0, e.g. 25MHz, not '" +
+                                 cl.value("frequency") + "'");
+        if (milli)
+            cl.warn("--frequency " + cl.value("frequency") + " reads as millihertz (" +
+                    frontend::FormatEngValue(*f, "Hz") + "); write M for megahertz");
+        frequency = frontend::FormatEngValue(*f, "Hz");
     }
+    const int64_t most = cl.wholeNumber("most", -1, 0, 1000000);
+    if (cl.failed()) return kExitUsage;
+    std::vector<QRegularExpression> patterns;
+    for (const std::string& p : cl.values("match")) {
+        // * any characters (a slash included), ? one character, everything else as written.
+        QString re = "^";
+        for (const QChar c : QString::fromStdString(p))
+            re += c == '*'   ? QString(".*")
+                  : c == '?' ? QString(".")
+                             : QRegularExpression::escape(QString(c));
+        patterns.emplace_back(re + "$", QRegularExpression::CaseInsensitiveOption);
+    }
+    const std::vector<std::string> positional = cl.positional();
+    if (positional.empty()) return cl.usageError("no design given");
+    if (positional.size() > 1) return cl.usageError("one design at a time");
+    const std::string& design = positional.front();
+
     if (!DB_OpenDesign(design.c_str())) {
         std::fprintf(stderr, "qor32 nets: %s\n", DB_LastError());
-        return 1;
+        return kExitFailed;
     }
     struct Net {
         std::string name;
         int64_t points = 0;
     };
     std::vector<Net> nets;
+    int powerNets = 0;
     int32_t cursor = OM_GetFirst(DB_NetMap());
     while (const int32_t net = OM_SearchMask(DB_NetMap(), &cursor, 0, 0)) {
         Net n{O_GetName(N_Net(net)) ? O_GetName(N_Net(net)) : "", 0};
@@ -67,8 +92,17 @@ int runNets(const std::vector<std::string>& args) {
         KTraceRecord t;
         while (const int32_t trace = T_SearchNet(&traces, net))
             if (T_ReadTrace(trace, &t)) n.points += t.recordCount;
-        if (n.points > 0 && !n.name.empty() && n.name.find(',') == std::string::npos)
-            nets.push_back(n);
+        if (n.points <= 0 || n.name.empty() || n.name.find(',') != std::string::npos) continue;
+        if (!patterns.empty() &&
+            std::none_of(patterns.begin(), patterns.end(), [&](const QRegularExpression& re) {
+                return re.match(QString::fromStdString(n.name)).hasMatch();
+            }))
+            continue;
+        if (!cl.isSet("all") && isGroundOrSupplyNet(n.name)) {
+            ++powerNets;
+            continue;
+        }
+        nets.push_back(n);
     }
     DB_CloseDesign();
     std::stable_sort(nets.begin(), nets.end(),
@@ -77,7 +111,12 @@ int runNets(const std::vector<std::string>& args) {
         nets.resize(static_cast<size_t>(most));
     for (const Net& n : nets)
         std::printf("%s,%s,x ,x,%s\r\n", n.name.c_str(), voltage.c_str(), frequency.c_str());
-    return 0;
+    if (powerNets > 0)
+        std::fprintf(stderr,
+                     "qor32 nets: %d ground and supply net(s) left out (--all keeps them)\n",
+                     powerNets);
+    if (nets.empty()) std::fprintf(stderr, "qor32 nets: no routed net selected\n");
+    return kExitOk;
 }
 
 }  // namespace qor::cli

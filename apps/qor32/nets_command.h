@@ -6,7 +6,6 @@
 
 namespace qor::cli {
 
-extern const char* const kNetsUsage;
 int runNets(const std::vector<std::string>& args);
 
 }  // namespace qor::cli

@@ -1,20 +1,26 @@
 #include "progress.h"
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+
+#include "result_set.h"
 
 namespace qor::cli {
 
 namespace {
 std::atomic<bool> gInterrupted{false};
+std::atomic<int> gSignal{0};
 
-extern "C" void onInterrupt(int) {
-    if (gInterrupted.exchange(true)) std::_Exit(130);
+extern "C" void onInterrupt(int signal) {
+    if (gInterrupted.exchange(true)) std::_Exit(128 + signal);
+    gSignal.store(signal);
 }
 }  // namespace
 
@@ -73,10 +79,28 @@ void installInterruptHandler() {
     sigemptyset(&action.sa_mask);
     ::sigaction(SIGINT, &action, nullptr);
     ::sigaction(SIGTERM, &action, nullptr);
+    // A parent may have started this program with the signals blocked; they must arrive.
+    sigset_t stops;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGINT);
+    sigaddset(&stops, SIGTERM);
+    ::pthread_sigmask(SIG_UNBLOCK, &stops, nullptr);
 }
 
 bool interrupted() {
     return gInterrupted.load();
+}
+
+int interruptStatus() {
+    const int signal = gSignal.load();
+    return 128 + (signal ? signal : SIGINT);
+}
+
+void exitInterrupted() {
+    ResultSet::discardActive();
+    std::fprintf(stderr, "qor32: stopped; no results written\n");
+    std::fflush(nullptr);
+    std::_Exit(interruptStatus());
 }
 
 const std::atomic<bool>& interruptFlag() {

@@ -5,9 +5,12 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <functional>
+#include <future>
 #include <string>
+#include <utility>
 
 namespace qor::cli {
 
@@ -38,9 +41,24 @@ class Progress {
     bool finished_ = false;
 };
 
-// Ctrl-C sets a flag that long work polls; a second Ctrl-C ends the program at once.
+// Ctrl-C (SIGINT) or SIGTERM sets a flag that long work polls; a second one ends the program at
+// once.
 void installInterruptHandler();
 bool interrupted();
+// The exit status of a stopped run: 128 + the number of the signal (130 for Ctrl-C).
+int interruptStatus();
+// Ends a stopped run: removes the result files being written and exits with interruptStatus().
+[[noreturn]] void exitInterrupted();
+
+// Runs work that cannot poll the flag itself on a thread of its own and waits for it; when a stop
+// request comes first, the run ends at once through exitInterrupted().
+template <class Work>
+auto runStoppable(Work&& work) -> decltype(work()) {
+    auto result = std::async(std::launch::async, std::forward<Work>(work));
+    while (result.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
+        if (interrupted()) exitInterrupted();
+    return result.get();
+}
 // The flag itself, for work that polls it on other threads.
 const std::atomic<bool>& interruptFlag();
 

@@ -1,255 +1,345 @@
 #include "thermal_command.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "board_pictures.h"
-#include "json_text.h"
+#include "command_line.h"
+#include "installation.h"
 #include "progress.h"
+#include "qor/importers/kicad.h"
 #include "qor/kernel/kernel.h"
-#include "qor/platform/profile.h"
+#include "qor/thermal/component_results.h"
 #include "qorthm32.h"
+#include "result_set.h"
+#include "thermal_inputs.h"
 
 namespace fs = std::filesystem;
 
 namespace qor::cli {
 
-const char* const kThermalUsage =
-    "usage: qor32 thermal DESIGN.qdb --out DIR [options]\n"
-    "\n"
-    "Computes the steady temperatures of the design's components and board and writes\n"
-    "thermal_board.png, thermal_components.png, thermal_isotherms.png (each with its legend),\n"
-    "components.csv (hottest first) and report.json into DIR.\n"
-    "\n"
-    "options:\n"
-    "  -o, --out DIR            folder for the results (created when missing)\n"
-    "  --profile FILE           the suite's profile file (default: the example profile)\n"
-    "  --libdir DIR             folder of the thermal libraries (.TAL)\n"
-    "  --lib NAME               a library to use, in order; may be repeated\n"
-    "  --ambient C              ambient temperature in degrees Celsius (default 25)\n"
-    "  --cooling DIR            forced air: none, left, right, bottom or top (default none)\n"
-    "  --air-velocity M/S       air velocity of the forced cooling (default 0)\n"
-    "  --step MM                raster step in millimetres (default 0.254)\n"
-    "  --power REF=W            a component's power in watts; may be repeated\n"
-    "  --max-junction C         exit with status 3, naming them, when any junction is hotter\n"
-    "  -q, --quiet              print nothing but errors\n";
-
 namespace {
 
+// Limits of the inputs: beyond them a value is refused as impossible.
+constexpr double kAbsoluteZeroC = -273.15;
+constexpr double kMaxAmbientC = 500;  // the engine's scale ends at 640 degrees
+constexpr double kMaxPowerW = 1000;
+constexpr double kMinStepMm = 0.01;
+constexpr double kMaxStepMm = 5.08;  // the engine's largest raster step
+constexpr double kMaxAirVelocityMPerS = 100;
+constexpr double kUnitsPerMm = 100000;
+
+constexpr const char* kNotes =
+    "Powers: a component's power is, in this order of precedence, the one of --power, of\n"
+    "--parameters, of the board (the KiCad footprint property \"Power\", read at import), of the\n"
+    "design's saved thermal parameters, or the library's (the mean of its minimal and maximal\n"
+    "dissipation at the default 50 % duty cycle); otherwise 0 W.\n"
+    "\n"
+    "Parameters file (--parameters FILE.csv): a header line, then one line per component, e.g.\n"
+    "  component,power_w,theta_jc,theta_ca,heatsink,interface\n"
+    "  U1,0.5,,,,\n"
+    "  Q1,1.2,3.5,40,8,0.5\n"
+    "power_w in W, the thermal resistances in \u00B0C/W: junction to case, case to air, of a\n"
+    "heatsink and of an interface material (a heatsink or interface value turns it on). An\n"
+    "empty field keeps the value the component has.\n"
+    "\n"
+    "Library matching: a component's device (its KiCad value) is looked up in the libraries of\n"
+    "the set in order; when none has it, a device that is the value without a maker prefix or\n"
+    "suffix is taken (\"7805\" finds \"LM7805\") and components.csv says so (match \"value\").\n"
+    "Parts matched by neither are listed on standard error.\n"
+    "\n"
+    "components.csv columns: component, device, match (library, value or none), library,\n"
+    "library_device, package, theta_jc_c_w, theta_ca_c_w, power_w, power_source (option,\n"
+    "parameters, board, saved, library or none), case_c, junction_c. Case temperatures are\n"
+    "computed in whole degrees above ambient, so case_c has one decimal; report.json holds the\n"
+    "same values unrounded. The profile is found as --profile says, else beside the program\n"
+    "(PREFIX/share/qor32/profiles/qor32.ini) or in the build tree; a relative LibDir in it is\n"
+    "taken from the profile's folder.\n";
+
+struct PowerSource {
+    static constexpr const char* kOption = "option";
+    static constexpr const char* kParameters = "parameters";
+    static constexpr const char* kBoard = "board";
+    static constexpr const char* kSaved = "saved";
+    static constexpr const char* kLibrary = "library";
+    static constexpr const char* kNone = "none";
+};
+
 struct Options {
-    std::string design, out, profile, libDir;
+    std::string design, out, profile, libDir, parameterFile;
     std::vector<std::string> libraries;
-    double ambientC = 25, airVelocity = 0, stepMm = 0.254;
+    double ambientC = 25, airVelocity = 0, stepMm = 0.254, maxJunctionC = 0;
     int32_t cooling = 0;
     std::map<std::string, double> powerW;
     bool hasMaxJunction = false, quiet = false;
-    double maxJunctionC = 0;
 };
 
-struct ComponentResult {
-    std::string name, device;
-    double powerW = 0, caseC = 0, junctionC = 0;
+struct Row {
+    int32_t index = 0;
+    std::string name, device, match = "none", library, libraryDevice, package;
+    double thetaJc = 0, thetaCa = 0, powerW = 0, caseC = 0, junctionC = 0;
+    std::string powerSource = PowerSource::kNone;
 };
 
 int fail(const std::string& message) {
     std::fprintf(stderr, "qor32 thermal: %s\n", message.c_str());
-    return 1;
+    return kExitFailed;
 }
 
-int usage(const std::string& message) {
-    std::fprintf(stderr, "qor32 thermal: %s\n\n%s", message.c_str(), kThermalUsage);
-    return 2;
-}
-
-bool number(const std::string& text, double& value) {
-    char* end = nullptr;
-    value = std::strtod(text.c_str(), &end);
-    return !text.empty() && end && *end == 0 && std::isfinite(value);
-}
-
-// Parses the options; returns -1 when the command should go on, else the exit status.
 int parse(const std::vector<std::string>& args, Options& o) {
+    CommandLine cl("thermal", "DESIGN.qdb --out DIR [options]",
+                   "Computes the steady temperatures of the design's components and board and "
+                   "writes\nthermal_board.png, thermal_components.png, thermal_isotherms.png "
+                   "(each with its legend),\ncomponents.csv (hottest first) and report.json into "
+                   "DIR, all of them or none.\n");
+    cl.add({{"o", "out"}, "DIR", "folder for the results (created when missing)"});
+    cl.add({{"profile"}, "FILE", "the suite's profile file (default: the installed one)"});
+    cl.add({{"libdir"}, "DIR", "folder of the thermal libraries (.TAL)"});
+    cl.add({{"lib"}, "NAME", "a library to use, in order; may be repeated"});
+    cl.add({{"ambient"}, "C", "ambient temperature in \u00B0C (default 25)"});
+    cl.add({{"cooling"}, "DIR", "forced air: none, left, right, bottom or top (default none)"});
+    cl.add({{"air-velocity"}, "M/S", "air velocity of the forced cooling in m/s (default 0)"});
+    cl.add({{"step"},
+            "MM",
+            "raster step in mm, 0.01 to 5.08 (default 0.254); the engine\n"
+            "coarsens it until the raster fits"});
+    cl.add({{"power"}, "REF=W", "a component's power in watts; may be repeated"});
+    cl.add({{"parameters"}, "FILE.csv", "components' power and thermal resistances (below)"});
+    cl.add({{"max-junction"}, "C", "exit with status 3, naming them, when any junction is hotter"});
+    cl.add({{"q", "quiet"}, "", "print nothing but errors and warnings"});
+    cl.addNotes(kNotes);
+    if (const int status = cl.parse(args); status >= 0) return status;
+    o.quiet = cl.isSet("quiet");
+    o.out = cl.value("out");
+    o.profile = cl.value("profile");
+    o.libDir = cl.value("libdir");
+    o.parameterFile = cl.value("parameters");
+    for (const std::string& lib : cl.values("lib")) {
+        if (lib.empty() || lib.size() > 15 || lib.find_first_of("/\\") != std::string::npos)
+            return cl.usageError("--lib needs a library name of 1 to 15 characters, not '" + lib +
+                                 "'");
+        o.libraries.push_back(lib);
+    }
+    // Only temperatures above absolute zero exist.
+    o.ambientC = cl.number("ambient", 25, kAbsoluteZeroC + 1e-9, kMaxAmbientC, "\u00B0C");
+    o.airVelocity = cl.number("air-velocity", 0, 0, kMaxAirVelocityMPerS, "m/s");
+    o.stepMm = cl.number("step", 0.254, kMinStepMm, kMaxStepMm, "mm");
+    if (cl.isSet("max-junction")) {
+        o.hasMaxJunction = true;
+        o.maxJunctionC = cl.number("max-junction", 0, kAbsoluteZeroC + 1e-9, 1000, "\u00B0C");
+    }
+    if (cl.failed()) return kExitUsage;
     static const std::map<std::string, int32_t> kCooling{
         {"none", 0}, {"left", 1}, {"right", 2}, {"bottom", 3}, {"top", 4}};
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        const auto value = [&](std::string& into) {
-            if (i + 1 >= args.size()) return false;
-            into = args[++i];
-            return true;
-        };
-        std::string v;
-        if (a == "-h" || a == "--help") {
-            std::fputs(kThermalUsage, stdout);
-            return 0;
-        } else if (a == "-q" || a == "--quiet") {
-            o.quiet = true;
-        } else if (a == "-o" || a == "--out") {
-            if (!value(o.out)) return usage(a + " needs a folder");
-        } else if (a == "--profile") {
-            if (!value(o.profile)) return usage(a + " needs a file");
-        } else if (a == "--libdir") {
-            if (!value(o.libDir)) return usage(a + " needs a folder");
-        } else if (a == "--lib") {
-            if (!value(v) || v.empty()) return usage(a + " needs a library name");
-            o.libraries.push_back(v);
-        } else if (a == "--ambient") {
-            if (!value(v) || !number(v, o.ambientC)) return usage("--ambient needs a temperature");
-        } else if (a == "--air-velocity") {
-            if (!value(v) || !number(v, o.airVelocity) || o.airVelocity < 0)
-                return usage("--air-velocity needs a speed of 0 or more");
-        } else if (a == "--step") {
-            if (!value(v) || !number(v, o.stepMm) || o.stepMm <= 0)
-                return usage("--step needs a length above 0");
-        } else if (a == "--cooling") {
-            if (!value(v) || !kCooling.count(v))
-                return usage("--cooling takes none, left, right, bottom or top");
-            o.cooling = kCooling.at(v);
-        } else if (a == "--power") {
-            double w = 0;
-            const size_t eq = i + 1 < args.size() ? args[i + 1].find('=') : std::string::npos;
-            if (!value(v) || eq == std::string::npos || eq == 0 || !number(v.substr(eq + 1), w) ||
-                w < 0)
-                return usage("--power takes REF=WATTS, for example U1=1.5");
-            o.powerW[v.substr(0, eq)] = w;
-        } else if (a == "--max-junction") {
-            if (!value(v) || !number(v, o.maxJunctionC))
-                return usage("--max-junction needs a temperature");
-            o.hasMaxJunction = true;
-        } else if (a.starts_with("-")) {
-            return usage("unknown option " + a);
-        } else if (o.design.empty()) {
-            o.design = a;
-        } else {
-            return usage("one design at a time");
-        }
+    if (cl.isSet("cooling")) {
+        const std::string v = cl.value("cooling");
+        if (!kCooling.count(v))
+            return cl.usageError("--cooling takes none, left, right, bottom or top, not '" + v +
+                                 "'");
+        o.cooling = kCooling.at(v);
     }
-    if (o.design.empty()) return usage("no design given");
-    if (o.out.empty()) return usage("no output folder given (--out DIR)");
+    for (const std::string& v : cl.values("power")) {
+        const size_t eq = v.find('=');
+        const auto watts = eq == std::string::npos ? std::nullopt : parseNumber(v.substr(eq + 1));
+        if (eq == std::string::npos || eq == 0)
+            return cl.usageError("--power takes REF=WATTS, for example U1=1.5, not '" + v + "'");
+        if (!watts || *watts < 0 || *watts > kMaxPowerW)
+            return cl.usageError("--power " + v +
+                                 ": the power must be a number of watts from 0 to " +
+                                 fixedText(kMaxPowerW, 0));
+        o.powerW[v.substr(0, eq)] = *watts;
+    }
+    const std::vector<std::string> positional = cl.positional();
+    if (positional.empty()) return cl.usageError("no design given");
+    if (positional.size() > 1) return cl.usageError("one design at a time");
+    o.design = positional.front();
+    if (o.out.empty()) return cl.usageError("no output folder given (--out DIR)");
+    if (o.airVelocity > 0 && o.cooling == 0)
+        cl.warn("--air-velocity has no effect without a cooling direction (--cooling)");
+    if (o.cooling != 0 && o.airVelocity == 0)
+        cl.warn("--cooling " + cl.value("cooling") + " has no effect at an air velocity of 0");
+    if (o.ambientC < -55 || o.ambientC > 150)
+        cl.warn("an ambient of " + fixedText(o.ambientC, 1) + " \u00B0C is unusual");
     return -1;
 }
 
-// The profile the engine reads: the given one, or a copy with the library folder and set replaced.
-bool prepareProfile(Options& o, const fs::path& out, std::string& error) {
-    if (!fs::exists(o.profile)) {
-        error = "no profile file " + o.profile;
-        return false;
-    }
-    if (o.libDir.empty() && o.libraries.empty()) return true;
-    const fs::path copy = out / ".qor32-thermal.ini";
-    std::error_code ec;
-    fs::copy_file(o.profile, copy, fs::copy_options::overwrite_existing, ec);
-    if (ec) {
-        error = "cannot write " + copy.string() + ": " + ec.message();
-        return false;
-    }
-    bool ok = true;
-    if (!o.libDir.empty())
-        ok &= profile::writeString(copy, "Qor32", "LibDir", fs::absolute(o.libDir).string());
-    if (!o.libraries.empty()) {
-        ok &= profile::deleteSection(copy, "Library");
-        ok &= profile::writeString(copy, "Library", "Number", std::to_string(o.libraries.size()));
-        for (size_t i = 0; i < o.libraries.size(); ++i)
-            ok &= profile::writeString(copy, "Library", std::to_string(i + 1), o.libraries[i]);
-    }
-    if (!ok) {
-        error = "cannot write " + copy.string();
-        return false;
-    }
-    o.profile = copy.string();
-    return true;
+std::string readDesignPowerRecord() {
+    const int32_t map = DB_FileMap();
+    const int32_t handle = map ? OM_FindName(map, kicad::kPowerRecordName) : 0;
+    const int32_t length = handle ? F_GetLength(handle) : 0;
+    if (length <= 0) return {};
+    std::string text(static_cast<size_t>(length), '\0');
+    F_Seek(handle, 0, 0);
+    const int32_t read = F_Read(handle, text.data(), length);
+    text.resize(static_cast<size_t>(std::max(0, read)));
+    return text;
 }
 
-// Every component's result: parameters by database index, temperatures at the component's
-// position (or the centre of its pads) from the component that holds the point.
-std::vector<ComponentResult> componentResults() {
-    std::vector<ComponentResult> results;
-    for (int32_t index = THM_A_LLComponentFirst(nullptr, nullptr); index;
-         index = THM_A_LLComponentNext(nullptr, nullptr)) {
-        KComponentRecord component{};
-        if (L_ReadComponent(index, &component) != 1) continue;
-        ComponentResult r;
-        r.name = component.name ? component.name : "";
-        KDeviceRecord device{};
-        if (component.device && D_ReadDevice(component.device, &device) && device.name)
-            r.device = device.name;
-        ComponentParameters p{};
-        THM_A_ComponentGet(index, &p);
-        r.powerW = p.minPowerW + (p.maxPowerW - p.minPowerW) * p.dutyCyclePercent * 0.01;
-        KRect frame{component.x, component.y, component.x, component.y};
-        L_FrameCompEntries(index, &frame);
-        double cellC = 0;
-        int32_t found = 0;
-        for (const auto& [x, y] :
-             {std::pair{component.x, component.y},
-              std::pair{(frame.left + frame.right) / 2, (frame.bottom + frame.top) / 2}}) {
-            if (THM_A_GetTemp(x, y, &cellC, &found, &r.caseC, &r.junctionC) && found == index)
+// The board's "Power" properties, as the import stored them.
+std::map<std::string, double> boardPowers() {
+    std::map<std::string, double> powers;
+    std::istringstream in(readDesignPowerRecord());
+    for (std::string line; std::getline(in, line);) {
+        const size_t comma = line.rfind(',');
+        if (comma == std::string::npos) continue;
+        if (const auto watts = parseNumber(line.substr(comma + 1)))
+            powers[line.substr(0, comma)] = *watts;
+    }
+    return powers;
+}
+
+struct Library {
+    std::string name;
+    fs::path path;
+    std::vector<std::string> devices;
+};
+
+std::vector<Library> libraryContents(const LibraryChoice& choice) {
+    std::vector<Library> libraries;
+    for (const std::string& name : choice.names) {
+        Library library{name, choice.folder / (name + ".TAL"), {}};
+        if (THM_L_LibrarySelect(library.path.c_str()) == 0) {
+            char device[17] = {};
+            for (int32_t more = THM_L_DeviceGetFirst(device); more;
+                 more = THM_L_DeviceGetNext(device))
+                library.devices.emplace_back(device);
+            THM_L_LibraryFree();
+        }
+        libraries.push_back(std::move(library));
+    }
+    return libraries;
+}
+
+double effectivePowerW(const ComponentParameters& p) {
+    return p.minPowerW + (p.maxPowerW - p.minPowerW) * p.dutyCyclePercent * 0.01;
+}
+
+void applySettings(ComponentParameters& p, const ComponentSettings& s) {
+    if (s.powerW) p.minPowerW = p.maxPowerW = *s.powerW;
+    if (s.thetaJcCPerW) p.junctionCaseCPerW = *s.thetaJcCPerW;
+    if (s.thetaCaCPerW) p.caseAirCPerW = *s.thetaCaCPerW;
+    if (s.heatsinkCPerW) p.heatsinkCPerW = *s.heatsinkCPerW, p.heatsinkOn = 1;
+    if (s.interfaceCPerW) p.interfaceCPerW = *s.interfaceCPerW, p.interfaceOn = 1;
+}
+
+std::string componentName(int32_t index) {
+    KComponentRecord component{};
+    return L_ReadComponent(index, &component) == 1 && component.name ? component.name : "";
+}
+
+// Matches, parameters and powers of every component before the analysis.
+int prepareComponents(const Options& o, const LibraryChoice& choice,
+                      const std::map<std::string, ComponentSettings>& fromFile,
+                      std::map<int32_t, Row>& rows) {
+    const std::vector<Library> libraries = libraryContents(choice);
+    const std::map<std::string, double> fromBoard = boardPowers();
+    std::set<std::string> known;
+    for (const thm::ComponentResult& e : thm::componentResults()) {
+        Row& r = rows[e.index];
+        r.index = e.index;
+        r.name = componentName(e.index);
+        r.device = e.deviceName;
+        known.insert(r.name);
+        ComponentParameters p = e.parameters;
+        if (e.known) {
+            r.match = "library";
+            for (const Library& library : libraries) {
+                DeviceRecord record{};
+                if (!THM_G_GetDeviceParametersLib(r.device.c_str(), library.path.c_str(), &record))
+                    continue;
+                r.library = library.name;
+                r.libraryDevice =
+                    std::string(record.name, strnlen(record.name, sizeof record.name));
                 break;
-            found = 0;
+            }
+        } else if (!r.device.empty()) {
+            for (const Library& library : libraries) {
+                const auto it = std::find_if(
+                    library.devices.begin(), library.devices.end(),
+                    [&](const std::string& d) { return matchesWithoutMakerAffixes(r.device, d); });
+                if (it == library.devices.end()) continue;
+                DeviceRecord record{};
+                if (!THM_G_GetDeviceParametersLib(it->c_str(), library.path.c_str(), &record))
+                    continue;
+                r.match = "value";
+                r.library = library.name;
+                r.libraryDevice = *it;
+                if (!e.changed) {
+                    p.packageType = record.packageType;
+                    p.minPowerW = record.minPowerW;
+                    p.maxPowerW = record.maxPowerW;
+                    p.junctionCaseCPerW = record.junctionCaseCPerW;
+                    p.caseAirCPerW = record.caseAirCPerW;
+                }
+                break;
+            }
         }
-        if (!found) r.caseC = r.junctionC = cellC;
-        results.push_back(r);
+        if (effectivePowerW(p) > 0)
+            r.powerSource = r.match != "none" ? PowerSource::kLibrary : PowerSource::kNone;
+        if (e.changed && effectivePowerW(p) > 0) r.powerSource = PowerSource::kSaved;
+        if (const auto it = fromBoard.find(r.name); it != fromBoard.end()) {
+            p.minPowerW = p.maxPowerW = it->second;
+            r.powerSource = PowerSource::kBoard;
+        }
+        if (const auto it = fromFile.find(r.name); it != fromFile.end()) {
+            applySettings(p, it->second);
+            if (it->second.powerW) r.powerSource = PowerSource::kParameters;
+        }
+        if (const auto it = o.powerW.find(r.name); it != o.powerW.end()) {
+            p.minPowerW = p.maxPowerW = it->second;
+            r.powerSource = PowerSource::kOption;
+        }
+        if (effectivePowerW(p) == 0 && r.powerSource == PowerSource::kLibrary)
+            r.powerSource = PowerSource::kNone;
+        THM_A_ComponentSet(e.index, &p);
     }
-    std::stable_sort(
-        results.begin(), results.end(), [](const ComponentResult& a, const ComponentResult& b) {
-            return a.junctionC != b.junctionC ? a.junctionC > b.junctionC : a.caseC > b.caseC;
-        });
-    return results;
+    for (const auto& [name, watts] : o.powerW)
+        if (!known.count(name)) return fail("no component " + name + " in the design (--power)");
+    for (const auto& [name, settings] : fromFile)
+        if (!known.count(name))
+            return fail("no component " + name + " in the design (" + o.parameterFile + ")");
+    return -1;
 }
 
-// The board's lowest and highest cell temperature, sampled at the raster step.
-std::pair<double, double> boardRange(int32_t stepUnits) {
-    int32_t left = 0, bottom = 0, right = 0, top = 0;
-    THM_A_GetBoardSize(&left, &bottom, &right, &top);
-    double lo = 1e300, hi = -1e300;
-    for (int64_t y = bottom + stepUnits / 2; y <= top; y += stepUnits)
-        for (int64_t x = left + stepUnits / 2; x <= right; x += stepUnits) {
-            double cellC = 0, caseC = 0, junctionC = 0;
-            int32_t index = 0;
-            if (!THM_A_GetTemp(static_cast<int32_t>(x), static_cast<int32_t>(y), &cellC, &index,
-                               &caseC, &junctionC))
-                continue;
-            lo = std::min(lo, cellC), hi = std::max(hi, cellC);
-        }
-    return lo <= hi ? std::pair{lo, hi} : std::pair{0.0, 0.0};
-}
-
-std::string csvField(const std::string& text) {
-    if (text.find_first_of(",\"\n") == std::string::npos) return text;
-    std::string quoted = "\"";
-    for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return quoted + "\"";
-}
-
-std::string fixed(double v, int decimals) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-    return buf;
+QJsonValue finite(double value) {
+    return std::isfinite(value) ? QJsonValue(value) : QJsonValue();
 }
 
 }  // namespace
 
-int runThermal(const std::vector<std::string>& args, const std::string& programPath) {
+int runThermal(const std::vector<std::string>& args) {
     Options o;
     if (const int status = parse(args, o); status >= 0) return status;
-    if (o.profile.empty()) {
-        std::error_code ec;
-        o.profile = (fs::weakly_canonical(programPath, ec).parent_path().parent_path() /
-                     "examples" / "profiles" / "qor32.ini")
-                        .string();
-    }
-    const fs::path out = fs::absolute(o.out);
-    std::error_code ec;
-    fs::create_directories(out, ec);
-    if (ec) return fail("cannot create " + out.string() + ": " + ec.message());
+
     std::string error;
-    if (!prepareProfile(o, out, error)) return fail(error);
+    const auto profilePath = findProfile(o.profile, error);
+    if (!profilePath) return fail(error);
+    const auto libraries = checkLibraries(*profilePath, o.libDir, o.libraries, error);
+    if (!libraries) return fail(error);
+    std::map<std::string, ComponentSettings> fromFile;
+    if (!o.parameterFile.empty()) {
+        std::ifstream in(o.parameterFile, std::ios::binary);
+        if (!in) return fail("cannot read " + o.parameterFile);
+        std::stringstream text;
+        text << in.rdbuf();
+        if (!parseParameterFile(text.str(), o.parameterFile, fromFile, error)) return fail(error);
+    }
+    if (!fs::is_regular_file(o.design)) return fail("no design file " + o.design);
+
     installInterruptHandler();
+    ResultSet results;
+    if (!results.open(o.out, error)) return fail(error);
+    const fs::path workingProfile = results.scratch("profile.ini");
+    if (!writeWorkingProfile(*profilePath, *libraries, workingProfile, error)) return fail(error);
 
     if (!DB_OpenDesign(o.design.c_str())) return fail(DB_LastError());
     struct Closer {
@@ -258,7 +348,7 @@ int runThermal(const std::vector<std::string>& args, const std::string& programP
             DB_CloseDesign();
         }
     } closer;
-    if (!THM_A_Qor_LoadDataBase(o.profile.c_str()))
+    if (!THM_A_Qor_LoadDataBase(workingProfile.c_str()))
         return fail("the thermal engine cannot load the design: code " +
                     std::to_string(THM_A_ErrorCode()) + ", stage " +
                     std::to_string(THM_A_ErrorFunc()));
@@ -266,7 +356,7 @@ int runThermal(const std::vector<std::string>& args, const std::string& programP
     THM_A_SetColorTable(apps::kHeatColours);
     TemperatureParameters t{};
     THM_A_GetTemperatureParameters(&t);
-    t.stepUnits = static_cast<int32_t>(std::lround(o.stepMm * 100000));
+    t.stepUnits = static_cast<int32_t>(std::lround(o.stepMm * kUnitsPerMm));
     t.ambientC = o.ambientC;
     t.scaleMode = 0;
     THM_A_SetTemperatureParameters(&t);
@@ -275,34 +365,32 @@ int runThermal(const std::vector<std::string>& args, const std::string& programP
     cooling.direction = o.cooling;
     cooling.airVelocityMPerS = o.airVelocity;
     THM_A_SetCoolingParameters(&cooling);
-    for (const auto& [ref, watts] : o.powerW) {
-        const int32_t index = OM_FindName(DB_LayCompMap(), ref.c_str());
-        if (!index) return fail("no component " + ref + " in the design");
-        ComponentParameters p{};
-        THM_A_ComponentGet(index, &p);
-        p.minPowerW = p.maxPowerW = watts;
-        THM_A_ComponentSet(index, &p);
-    }
-    if (!THM_A_BoardShapeSet())
+    std::map<int32_t, Row> rows;
+    if (const int status = prepareComponents(o, *libraries, fromFile, rows); status >= 0)
+        return status;
+
+    Progress progress(stderr, "Thermal analysis", Progress::stderrIsTerminal());
+    if (!runStoppable([] { return THM_A_BoardShapeSet(); }))
         return fail("the raster does not fit the board: code " + std::to_string(THM_A_ErrorCode()));
-    if (interrupted()) return fail("stopped");
-    if (!THM_A_AnalyseBoard())
+    progress.update(0.1);
+    if (!runStoppable([] { return THM_A_AnalyseBoard(); }))
         return fail("the analysis failed: code " + std::to_string(THM_A_ErrorCode()));
-    if (interrupted()) return fail("stopped");
+    progress.update(0.8);
+    if (interrupted()) exitInterrupted();
 
     struct Picture {
         const char* file;
         const char* title;
         void (*display)();
     };
-    std::vector<std::string> written;
-    for (const Picture& picture :
-         {Picture{"thermal_board.png", "Board temperature", THM_A_DisplayBoard},
-          Picture{"thermal_components.png", "Case and junction", THM_A_DisplayComponents},
-          Picture{"thermal_isotherms.png", "Isotherms", THM_A_DisplayIsotherms}}) {
-        const fs::path png = out / picture.file;
+    const Picture pictures[] = {
+        {"thermal_board.png", "Board temperature", THM_A_DisplayBoard},
+        {"thermal_components.png", "Case and junction", THM_A_DisplayComponents},
+        {"thermal_isotherms.png", "Isotherms", THM_A_DisplayIsotherms}};
+    for (const Picture& picture : pictures) {
+        const fs::path png = results.file(picture.file);
         const int32_t surface = apps::openBoardSurface(1200);
-        if (!surface) return fail("cannot open a surface for " + png.string());
+        if (!surface) return fail("cannot draw " + (results.target() / picture.file).string());
         if (picture.display != THM_A_DisplayBoard) apps::drawLayout();
         if (picture.display == THM_A_DisplayIsotherms)
             G_SetColor(15);
@@ -313,66 +401,129 @@ int runThermal(const std::vector<std::string>& args, const std::string& programP
         const auto legend = apps::scaleLegend(apps::kHeatColours, THM_A_ColorTempMin() / 50.0,
                                               THM_A_ColorTempGrid() / 50.0, "\u00B0C", 1);
         if (!apps::closeAndSave(surface, png) || !apps::addLegend(png, picture.title, legend))
-            return fail("cannot write " + png.string());
-        written.push_back(png.string());
-        if (interrupted()) return fail("stopped");
+            return fail("cannot write " + (results.target() / picture.file).string());
+        progress.update(0.8 + 0.05 * static_cast<double>(&picture - pictures + 1));
+        if (interrupted()) exitInterrupted();
     }
 
-    const std::vector<ComponentResult> results = componentResults();
-    std::string csv = "component,device,power_w,case_c,junction_c\n";
-    for (const ComponentResult& r : results)
-        csv += csvField(r.name) + "," + csvField(r.device) + "," + fixed(r.powerW, 4) + "," +
-               fixed(r.caseC, 2) + "," + fixed(r.junctionC, 2) + "\n";
-    const fs::path csvPath = out / "components.csv";
-    if (!apps::writeFileAtomically(csvPath, csv)) return fail("cannot write " + csvPath.string());
-    written.push_back(csvPath.string());
-
-    const auto [boardMinC, boardMaxC] = boardRange(t.stepUnits);
-    std::ostringstream json;
-    json << "{\n  \"design\": "
-         << apps::jsonText(O_GetName(DB_DataBase()) ? O_GetName(DB_DataBase()) : "") << ",\n"
-         << "  \"parameters\": {\"ambient_c\": " << o.ambientC
-         << ", \"raster_step_mm\": " << o.stepMm << ", \"cooling_direction\": " << o.cooling
-         << ", \"air_velocity_m_s\": " << o.airVelocity
-         << ", \"profile\": " << apps::jsonText(o.profile) << "},\n"
-         << "  \"board\": {\"min_c\": " << fixed(boardMinC, 2)
-         << ", \"max_c\": " << fixed(boardMaxC, 2) << "},\n"
-         << "  \"components\": [";
-    for (size_t i = 0; i < results.size(); ++i) {
-        const ComponentResult& r = results[i];
-        json << (i ? ",\n    " : "\n    ") << "{\"name\": " << apps::jsonText(r.name)
-             << ", \"device\": " << apps::jsonText(r.device)
-             << ", \"power_w\": " << fixed(r.powerW, 4) << ", \"case_c\": " << fixed(r.caseC, 2)
-             << ", \"junction_c\": " << fixed(r.junctionC, 2) << "}";
+    for (const thm::ComponentResult& e : thm::componentResults()) {
+        Row& r = rows[e.index];
+        // A component matched by no library has no package type of its own.
+        r.package = r.match == "none" && e.parameters.packageType == 0 ? "" : e.packageName;
+        r.thetaJc = e.parameters.junctionCaseCPerW;
+        r.thetaCa = e.parameters.caseAirCPerW;
+        r.powerW = effectivePowerW(e.parameters);
+        r.caseC = e.caseC;
+        r.junctionC = e.junctionC;
     }
-    json << "\n  ]\n}\n";
-    const fs::path jsonPath = out / "report.json";
-    if (!apps::writeFileAtomically(jsonPath, json.str()))
-        return fail("cannot write " + jsonPath.string());
-    written.push_back(jsonPath.string());
+    std::vector<Row> sorted;
+    for (const auto& [index, row] : rows) sorted.push_back(row);
+    std::stable_sort(sorted.begin(), sorted.end(), [](const Row& a, const Row& b) {
+        return a.junctionC != b.junctionC ? a.junctionC > b.junctionC : a.caseC > b.caseC;
+    });
 
+    std::string csv =
+        "component,device,match,library,library_device,package,theta_jc_c_w,theta_ca_c_w,"
+        "power_w,power_source,case_c,junction_c\n";
+    for (const Row& r : sorted)
+        csv += csvField(r.name) + "," + csvField(r.device) + "," + r.match + "," +
+               csvField(r.library) + "," + csvField(r.libraryDevice) + "," + csvField(r.package) +
+               "," + fixedText(r.thetaJc, 2) + "," + fixedText(r.thetaCa, 2) + "," +
+               fixedText(r.powerW, 4) + "," + r.powerSource + "," + fixedText(r.caseC, 1) + "," +
+               fixedText(r.junctionC, 2) + "\n";
+    if (!results.writeText("components.csv", csv, error)) return fail(error);
+
+    const thm::BoardRange range = thm::boardRange().value_or(thm::BoardRange{});
+    QJsonObject parameters{{"ambient_c", o.ambientC},
+                           {"raster_step_mm", o.stepMm},
+                           {"cooling_direction", o.cooling},
+                           {"air_velocity_m_s", o.airVelocity},
+                           {"profile", QString::fromStdString(profilePath->string())},
+                           {"library_folder", QString::fromStdString(libraries->folder.string())}};
+    QJsonArray libraryNames;
+    for (const std::string& name : libraries->names)
+        libraryNames.append(QString::fromStdString(name));
+    parameters["libraries"] = libraryNames;
+    if (!o.parameterFile.empty())
+        parameters["parameter_file"] = QString::fromStdString(o.parameterFile);
+    QJsonArray components;
+    double totalPowerW = 0;
+    for (const Row& r : sorted) {
+        totalPowerW += r.powerW;
+        components.append(QJsonObject{{"name", QString::fromStdString(r.name)},
+                                      {"device", QString::fromStdString(r.device)},
+                                      {"match", QString::fromStdString(r.match)},
+                                      {"library", QString::fromStdString(r.library)},
+                                      {"library_device", QString::fromStdString(r.libraryDevice)},
+                                      {"package", QString::fromStdString(r.package)},
+                                      {"theta_jc_c_w", finite(r.thetaJc)},
+                                      {"theta_ca_c_w", finite(r.thetaCa)},
+                                      {"power_w", finite(r.powerW)},
+                                      {"power_source", QString::fromStdString(r.powerSource)},
+                                      {"case_c", finite(r.caseC)},
+                                      {"junction_c", finite(r.junctionC)}});
+    }
+    const char* designName = O_GetName(DB_DataBase());
+    const QJsonObject report{
+        {"design", QString::fromStdString(designName ? designName : "")},
+        {"parameters", parameters},
+        {"board", QJsonObject{{"min_c", finite(range.minC)}, {"max_c", finite(range.maxC)}}},
+        {"total_power_w", finite(totalPowerW)},
+        {"components", components}};
+    if (!results.writeText("report.json",
+                           QJsonDocument(report).toJson(QJsonDocument::Indented).toStdString(),
+                           error))
+        return fail(error);
+    if (interrupted()) exitInterrupted();
+    if (!results.commit(error)) return fail(error);
+    progress.update(1);
+    progress.finish();
+
+    std::vector<std::string> unmatched;
+    for (const Row& r : sorted)
+        if (r.match == "none")
+            unmatched.push_back(r.name + (r.device.empty() ? "" : " (" + r.device + ")"));
+    if (!unmatched.empty()) {
+        std::sort(unmatched.begin(), unmatched.end());
+        std::string list;
+        for (size_t i = 0; i < unmatched.size(); ++i) list += (i ? ", " : "") + unmatched[i];
+        std::fprintf(stderr,
+                     "qor32 thermal: %zu of %zu components matched no library device and use the "
+                     "default resistances: %s\n",
+                     unmatched.size(), sorted.size(), list.c_str());
+    }
     if (!o.quiet) {
-        std::printf("%s: board %.1f to %.1f \u00B0C, %zu components\n", o.design.c_str(), boardMinC,
-                    boardMaxC, results.size());
-        for (const std::string& w : written) std::printf("  %s\n", w.c_str());
+        std::printf("%s: board %s to %s \u00B0C, %zu components, %s W\n", o.design.c_str(),
+                    fixedText(range.minC, 1).c_str(), fixedText(range.maxC, 1).c_str(),
+                    sorted.size(), fixedText(totalPowerW, 3).c_str());
+        for (const fs::path& p : results.finalPaths()) std::printf("  %s\n", p.c_str());
         std::printf("Five hottest components:\n");
-        for (size_t i = 0; i < results.size() && i < 5; ++i)
-            std::printf("  %-6s %-16s %7.3f W  case %6.1f \u00B0C  junction %6.1f \u00B0C\n",
-                        results[i].name.c_str(), results[i].device.c_str(), results[i].powerW,
-                        results[i].caseC, results[i].junctionC);
+        const size_t shown = std::min<size_t>(5, sorted.size());
+        size_t nameWidth = 4, deviceWidth = 6;
+        for (size_t i = 0; i < shown; ++i) {
+            nameWidth = std::max(nameWidth, textWidth(sorted[i].name));
+            deviceWidth = std::max(deviceWidth, textWidth(sorted[i].device));
+        }
+        for (size_t i = 0; i < shown; ++i)
+            std::printf("  %s  %s  %8s W  case %6s \u00B0C  junction %6s \u00B0C\n",
+                        padRight(sorted[i].name, nameWidth).c_str(),
+                        padRight(sorted[i].device, deviceWidth).c_str(),
+                        fixedText(sorted[i].powerW, 3).c_str(),
+                        fixedText(sorted[i].caseC, 1).c_str(),
+                        fixedText(sorted[i].junctionC, 1).c_str());
     }
     if (o.hasMaxJunction) {
         std::string offenders;
-        for (const ComponentResult& r : results)
+        for (const Row& r : sorted)
             if (r.junctionC > o.maxJunctionC)
-                offenders += " " + r.name + " (" + fixed(r.junctionC, 1) + " \u00B0C)";
+                offenders += " " + r.name + " (" + fixedText(r.junctionC, 1) + " \u00B0C)";
         if (!offenders.empty()) {
-            std::fprintf(stderr, "qor32 thermal: junctions above %.1f \u00B0C:%s\n", o.maxJunctionC,
-                         offenders.c_str());
-            return 3;
+            std::fprintf(stderr, "qor32 thermal: junctions above %s \u00B0C:%s\n",
+                         fixedText(o.maxJunctionC, 1).c_str(), offenders.c_str());
+            return kExitJunctionLimit;
         }
     }
-    return 0;
+    return kExitOk;
 }
 
 }  // namespace qor::cli

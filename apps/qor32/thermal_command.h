@@ -6,7 +6,6 @@
 
 namespace qor::cli {
 
-extern const char* const kThermalUsage;
-int runThermal(const std::vector<std::string>& args, const std::string& programPath);
+int runThermal(const std::vector<std::string>& args);
 
 }  // namespace qor::cli

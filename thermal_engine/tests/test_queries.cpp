@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "board_fixture.h"
+#include "qor/thermal/component_results.h"
 
 namespace qor::thm::test {
 namespace {
@@ -204,6 +205,41 @@ TEST_F(QueryTest, TemperatureGetFollowsTheDisplayMode) {
         }
         EXPECT_EQ(THM_A_TemperatureGet(9000000, 1000000, &index, &t, &junction), c.onBareBoard);
     }
+}
+
+// U2 lies under U1: a point query at U2's centre answers for U1, while the per-index result
+// gives U2 its own temperatures.
+TEST_F(QueryTest, ComponentResultsAreReadByIndexNotByPoint) {
+    double cellC = 0, caseC = 0, junctionC = 0;
+    std::int32_t found = 0;
+    ASSERT_EQ(THM_A_GetTemp(22 * kMm, 20 * kMm, &cellC, &found, &caseC, &junctionC), 1);
+    EXPECT_EQ(found, u1_);
+
+    const auto results = componentResults();
+    ASSERT_EQ(results.size(), 3u);
+    for (const ComponentResult& r : results) {
+        SCOPED_TRACE(r.index);
+        const ComponentSlot& slot = componentSlots(engine())[slotOfIndex(engine(), r.index)];
+        EXPECT_EQ(r.caseC, slot.caseNewC);
+        EXPECT_EQ(r.junctionC, slot.junctionC);
+        const auto one = componentResult(r.index);
+        ASSERT_TRUE(one.has_value());
+        EXPECT_EQ(one->caseC, r.caseC);
+        EXPECT_EQ(one->junctionC, r.junctionC);
+    }
+    EXPECT_EQ(results[0].index, u1_);
+    EXPECT_EQ(results[0].deviceName, "LM358");
+    EXPECT_TRUE(results[0].known);
+    EXPECT_TRUE(results[0].changed);
+    EXPECT_FALSE(results[1].known);
+    EXPECT_EQ(results[1].deviceName, "");
+    EXPECT_FALSE(componentResult(31999).has_value());
+
+    const auto range = boardRange();
+    ASSERT_TRUE(range.has_value());
+    EXPECT_EQ(range->minC, engine().boardMinFiftieths / 50.0);
+    EXPECT_EQ(range->maxC, engine().boardMaxFiftieths / 50.0);
+    EXPECT_LE(range->minC, range->maxC);
 }
 
 }  // namespace

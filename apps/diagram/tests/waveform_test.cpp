@@ -172,6 +172,8 @@ TEST(Arguments, TheSimulationsOneArgumentAndOurOptions) {
         EXPECT_EQ(a.measure, c.measure);
     }
     EXPECT_TRUE(ParseArguments({"--help"}).help);
+    EXPECT_TRUE(ParseArguments({"--version"}).version);
+    EXPECT_TRUE(ParseArguments({"--version"}).error.empty());
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // Reading a KiCad board into a design.
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "geometry.h"
@@ -433,6 +436,21 @@ std::string fieldText(const Sexpr& fp, const char* textKind, const char* propert
     return "";
 }
 
+// A power text of the footprint property "Power": a number with an optional "m" and "W"
+// ("0.25", "250mW", "1.5 W"); nothing for any other text.
+std::optional<double> powerWatts(std::string text) {
+    while (!text.empty() && (text.back() == ' ' || text.back() == 'W' || text.back() == 'w'))
+        text.pop_back();
+    double scale = 1;
+    if (!text.empty() && text.back() == 'm') scale = 1e-3, text.pop_back();
+    double watts = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), watts);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() ||
+        !std::isfinite(watts) || watts < 0)
+        return std::nullopt;
+    return watts * scale;
+}
+
 }  // namespace
 
 design::Design readBoard(std::string_view text, const std::string& fallbackName,
@@ -644,6 +662,15 @@ design::Design readBoard(std::string_view text, const std::string& fallbackName,
         design::Component c;
         c.number = static_cast<int32_t>(d.components.size()) + 1;
         c.name = fieldText(fp, "reference", "Reference");
+        for (const Sexpr* property : fp.all("property")) {
+            if (property->items.size() < 3 || property->text(1) != "Power") continue;
+            if (const auto watts = powerWatts(property->text(2)))
+                report.componentPowerW.emplace_back(c.name, *watts);
+            else
+                report.warnings.push_back("line " + std::to_string(property->line) +
+                                          ": the Power of " + c.name + " (\"" + property->text(2) +
+                                          "\") is no power, left out");
+        }
         const Point origin = rounded(place.origin);
         c.x = origin.x, c.y = origin.y;
         c.angle = units(place.angle * 1000);

@@ -1,6 +1,7 @@
 // Importing a board file into a design file, all or nothing.
 #include <unistd.h>
 
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -37,6 +38,21 @@ bool importBoardFile(const std::string& boardPath, const std::string& designPath
         if (!file) {
             fs::remove(temporary, ec);
             return false;
+        }
+        if (!report.componentPowerW.empty()) {
+            std::string lines;
+            for (const auto& [reference, watts] : report.componentPowerW) {
+                char number[64];
+                const auto end = std::to_chars(number, number + sizeof number, watts).ptr;
+                lines += reference + "," + std::string(number, end) + "\n";
+            }
+            const int32_t record = file->createRecord(kPowerRecordName);
+            if (!record || !file->writeRecord(record, 0, lines.data(), lines.size())) {
+                error = "cannot write " + temporary;
+                file.reset();
+                for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(temporary + suffix, ec);
+                return false;
+            }
         }
     }
     for (const char* suffix : {"-wal", "-shm"}) fs::remove(designPath + suffix, ec);

@@ -398,4 +398,37 @@ TEST_F(ImportFile, BadInputLeavesNoFileAndKeepsAnOldOne) {
         EXPECT_EQ(entry.path().string().find(".importing"), std::string::npos) << entry.path();
 }
 
+TEST_F(ImportFile, PowerPropertiesAreKeptAsARecord) {
+    const std::string board =
+        write("p.kicad_pcb", R"BOARD((kicad_pcb (version 20240108) (generator "pcbnew")
+  (layers (0 "F.Cu" signal) (31 "B.Cu" signal) (25 "Edge.Cuts" user))
+  (net 0 "")
+  (footprint "R:R" (layer "F.Cu") (at 2 2)
+    (property "Reference" "R1" (at 0 0 0) (layer "F.SilkS"))
+    (property "Power" "250mW" (at 0 0 0) (layer "F.Fab")))
+  (footprint "Q:Q" (layer "B.Cu") (at 5 5)
+    (property "Reference" "Q1" (at 0 0 0) (layer "F.SilkS"))
+    (property "Power" "1.5 W" (at 0 0 0) (layer "F.Fab")))
+  (footprint "U:U" (layer "F.Cu") (at 8 8)
+    (property "Reference" "U1" (at 0 0 0) (layer "F.SilkS"))
+    (property "Power" "lots" (at 0 0 0) (layer "F.Fab")))
+  (gr_rect (start 0 0) (end 10 10) (stroke (width 0.1) (type solid)) (fill none) (layer "Edge.Cuts"))
+))BOARD");
+    const std::string out = (dir_ / "p.qdb").string();
+    kicad::ImportReport report;
+    std::string error;
+    ASSERT_TRUE(kicad::importBoardFile(board, out, report, error)) << error;
+    using Power = std::pair<std::string, double>;
+    EXPECT_EQ(report.componentPowerW, (std::vector<Power>{{"R1", 0.25}, {"Q1", 1.5}}));
+    ASSERT_EQ(report.warnings.size(), 1u);
+    EXPECT_NE(report.warnings[0].find("U1"), std::string::npos) << report.warnings[0];
+    auto file = design::DesignFile::open(out, error);
+    ASSERT_TRUE(file) << error;
+    const int32_t record = file->findRecord(kicad::kPowerRecordName);
+    ASSERT_NE(record, 0);
+    std::string text(64, '\0');
+    text.resize(file->readRecord(record, 0, text.data(), text.size()));
+    EXPECT_EQ(text, "R1,0.25\nQ1,1.5\n");
+}
+
 }  // namespace

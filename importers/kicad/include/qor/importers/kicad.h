@@ -8,6 +8,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "qor/design/model.h"
@@ -24,7 +25,13 @@ struct ImportReport {
     int outlineRecords = 0;
     int cutouts = 0;  // inner Edge.Cuts loops, left out
     std::vector<std::string> warnings;
+    // Footprint property "Power" ("0.25", "250mW", "1.5W"): the component's reference and watts.
+    std::vector<std::pair<std::string, double>> componentPowerW;
 };
+
+// The named design record holding the "Power" properties: one "REFERENCE,WATTS" line each,
+// watts written with a decimal point whatever the locale.
+inline constexpr const char* kPowerRecordName = "KICAD_POWER";
 
 // Reads a board. Throws FormatError (from sexpr.h, a std::runtime_error naming the line) on bad
 // input.
