@@ -17,7 +17,7 @@ namespace {
 
 using design::Point;
 
-// Board file versions from KiCad 5 to KiCad 8.
+// Board file versions from KiCad 5 to KiCad 9 (20241229).
 constexpr long kFirstVersion = 20171130;
 constexpr long kLastVersion = 20241231;
 
@@ -466,7 +466,7 @@ design::Design readBoard(std::string_view text, const std::string& fallbackName,
     if (fileVersion < kFirstVersion || fileVersion > kLastVersion)
         throw FormatError(version->line,
                           "unsupported board file version " + std::to_string(fileVersion) +
-                              " (expected KiCad 5 to 8, versions " + std::to_string(kFirstVersion) +
+                              " (expected KiCad 5 to 9, versions " + std::to_string(kFirstVersion) +
                               " to " + std::to_string(kLastVersion) + ")");
 
     design::Design d;

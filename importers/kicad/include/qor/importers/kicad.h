@@ -1,4 +1,4 @@
-// Import of KiCad boards (.kicad_pcb, KiCad 5 to 8) into designs.
+// Import of KiCad boards (.kicad_pcb, KiCad 5 to 9) into designs.
 //
 // Coordinates become database units with Y up; copper layers map to the design's layers (front
 // 2, inner layers 3 upward, back 29); footprints become components whose symbols reproduce the
