@@ -362,8 +362,11 @@ void EmMainWindow::FillLegend(widgets::ColourLegend& legend) {
 void EmMainWindow::DrawAnalysis(int displayState) {
     if (displayState == kColouredBoard)
         engine_->DisplayBoard();
-    else if (displayState == kIsolines)
+    else if (displayState == kIsolines) {
+        // Isolines go onto paper in black.
+        if (G_GetDrawMode() & frontend::kDrawPrinting) G_SetColor(0);
         engine_->DisplayIsotherms();
+    }
 }
 
 std::string EmMainWindow::FieldReadout(double x, double y) {
@@ -474,16 +477,16 @@ void EmMainWindow::pickNet(int tool, double x, double y) {
             if (nets_.clear(net)) HighlightNet(1, net);
             break;
         case kToolTraceInfo:
-            // The trace parameter window of the net opens here.
             currentNet_ = net;
             currentNetName_ = name;
             ShowMessageLine(LocalText("Net Name: ", 4361) + name);
+            ShowTraceParameters(net);
             break;
         case kToolSimulation:
-            // The simulation set-up window of the net opens here.
             currentNet_ = net;
             currentNetName_ = name;
             ShowMessageLine(LocalText("Net Name: ", 4361) + name);
+            ShowSimulation(net);
             break;
         default:
             break;
@@ -511,10 +514,25 @@ void EmMainWindow::ShowNetParameters(int32_t net) {
     ShowModalDialog(dialog);
 }
 
+void EmMainWindow::ShowTraceParameters(int32_t net) {
+    // The trace parameter window (EMATINFO) of the net opens here.
+    (void)net;
+}
+
+void EmMainWindow::ShowSimulation(int32_t net) {
+    // The simulation set-up window (EMANSIM) takes the net here.
+    (void)net;
+}
+
 void EmMainWindow::ShowNetInfo() {
     auto* dialog = new NetInfoDialog(*this, this);
     dialog->onHelp = [this] { ShowCurrentHelp(); };
     connect(dialog, &NetInfoDialog::refused, this, &MainFrame::Beep);
+    connect(dialog, &NetInfoDialog::traceViewRequested, this, [this](int32_t net) {
+        currentNet_ = net;
+        currentNetName_ = frontend::HostText(O_GetName(N_Net(net)));
+        ShowTraceParameters(net);
+    });
     ShowModalDialog(dialog);
 }
 

@@ -329,3 +329,54 @@ TEST_F(EmWindow, NumbersEqualThoseOfTheBatchCommand) {
 
 }  // namespace
 }  // namespace qor::em::testing
+
+namespace qor::em::testing {
+namespace {
+
+// The design's records with every write failing.
+struct BrokenRecords : DesignRecords {
+    bool Read(const std::string& name, std::string& bytes) override {
+        return design.Read(name, bytes);
+    }
+    bool Write(const std::string&, const std::string&) override { return false; }
+    void Remove(const std::string& name) override { design.Remove(name); }
+    KernelDesignRecords design;
+};
+
+TEST_F(EmWindowTest, AFailedRecordWriteAtCloseKeepsTheStoredParametersAndTellsIt) {
+    Load();
+    window().netParameters().set(Net("OSC_IN"), 3.3, 8e6);
+    Unload();
+    std::string before;
+    ASSERT_TRUE(KernelDesignRecords().Read(NetRecordName(DB_CurHier(), 1), before));
+
+    Load();
+    BrokenRecords broken;
+    window().SetRecords(&broken);
+    window().netParameters().clearAll();
+    window().netParameters().set(Net("SER"), 1, 1);
+    Unload();
+    EXPECT_TRUE(box.saw("Can't create/write to file: ")) << "the write message";
+    Reopen(designPath_);
+    std::string after;
+    ASSERT_TRUE(KernelDesignRecords().Read(NetRecordName(DB_CurHier(), 1), after));
+    EXPECT_EQ(after, before);
+}
+
+TEST_F(EmWindowTest, ReloadKeepsTheParametersAndStartsAsDesigned) {
+    Load();
+    RunTwoNets();
+    window().PressTool(kToolFieldLabels);
+    const KTracePoint probe = PointOn(Net("OSC_IN"));
+    Click(probe.x, probe.y);
+    Click(probe.x + 300000, probe.y);
+    ASSERT_EQ(Labels().size(), 4u);
+    component_->NotifyMe("QOREMA", "All,UP");
+    EXPECT_EQ(window().displayMode(), kAsDesigned);
+    EXPECT_TRUE(Labels().empty());
+    EXPECT_FALSE(window().MenuItem("M_DIso")->isEnabled());
+    EXPECT_EQ(window().netParameters().setIndices().size(), 2u);
+}
+
+}  // namespace
+}  // namespace qor::em::testing
