@@ -10,6 +10,8 @@
 #include <QMessageBox>
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <tuple>
 
 #include "qor/em/dialogs.h"
 #include "qor/em/field_labels.h"
@@ -620,20 +622,36 @@ void EmMainWindow::LabelClick(double x, double y) {
 
 void EmMainWindow::OperationPointerMoved(double x, double y, QPoint) {
     if (!movingText_) return;
+    // The text snaps to the snap step unless Shift is held.
+    if (!(QApplication::keyboardModifiers() & Qt::ShiftModifier))
+        std::tie(x, y) = view()->state().Snapped(x, y);
+    moveLabelText([&](frontend::LayoutItem& text) {
+        text.x = Clamped(x);
+        text.y = Clamped(y);
+    });
+}
+
+void EmMainWindow::moveLabelText(const std::function<void(frontend::LayoutItem&)>& change) {
     frontend::LayoutItem text;
     if (items_.ReadLabel(frontend::ItemCollection::LayoutTexts, 0, movingText_, text) != 0) return;
     view()->DrawingStep([&] {
         items_.EraseText(movingText_, monochrome(), false);
-        text.x = Clamped(x);
-        text.y = Clamped(y);
+        change(text);
         items_.ChangeItem(frontend::ItemCollection::LayoutTexts, 0, movingText_, text);
         items_.DrawText(movingText_, monochrome());
     });
 }
 
 void EmMainWindow::OperationSubTool(int subTool, bool pressed) {
-    constexpr int kCancelSubTool = 10;
-    if (movingText_ && subTool == kCancelSubTool && pressed) cancelLabel();
+    constexpr int kTurnSubTool = 0, kCancelSubTool = 10;
+    constexpr int32_t kTurnThousandths = 45000;
+    if (!movingText_ || !pressed) return;
+    if (subTool == kCancelSubTool)
+        cancelLabel();
+    else if (subTool == kTurnSubTool)
+        moveLabelText([](frontend::LayoutItem& text) {
+            text.angle = G_AngleAdj(text.angle, kTurnThousandths);
+        });
 }
 
 void EmMainWindow::cancelLabel() {
@@ -652,6 +670,8 @@ void EmMainWindow::fixLabel(double x, double y) {
     OperationChanged();
     frontend::LayoutItem text;
     if (items_.ReadLabel(frontend::ItemCollection::LayoutTexts, 0, position, text) != 0) return;
+    if (!(QApplication::keyboardModifiers() & Qt::ShiftModifier))
+        std::tie(x, y) = view()->state().Snapped(x, y);
     text.x = Clamped(x);
     text.y = Clamped(y);
     items_.ChangeItem(frontend::ItemCollection::LayoutTexts, 0, position, text);

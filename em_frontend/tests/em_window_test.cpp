@@ -161,10 +161,11 @@ TEST_F(EmWindow, LabelsArePlacedDeletedAndRelabelledOnAUnitSwitch) {
     std::vector<Label> labels = Labels();
     ASSERT_EQ(labels.size(), 4u);
     for (const Label& l : labels) EXPECT_EQ(l.link, labels[0].link);
-    // Clicks land on whole pixels.
+    // Clicks land on whole pixels, and the text on the snap step.
     const double pixel = view().zoom();
+    const double step = std::max<double>(pixel, view().state().snapStep);
     EXPECT_EQ(labels[0].kind, 6);
-    EXPECT_NEAR(labels[0].x, probe.x + 1000000, pixel);
+    EXPECT_NEAR(labels[0].x, probe.x + 1000000, step);
     EXPECT_EQ(labels[1].text, std::string(1, kMarkerChar));
     EXPECT_NEAR(labels[1].x, probe.x, pixel);
     double field = 0;
@@ -225,6 +226,12 @@ TEST_F(EmWindow, LabelPlacingCancelledBySubTool) {
     Click(probe.x, probe.y);
     ASSERT_NE(w.labelMoveState(), 0);
     EXPECT_EQ(Labels().size(), 1u);
+    auto* turn = w.findChild<QToolButton*>("F_OST(0)");
+    ASSERT_NE(turn, nullptr);
+    turn->click();
+    KItemRecord turned{};
+    ASSERT_EQ(I_ReadItem(DB_LayoutTextArray(), Labels()[0].position, &turned), 1);
+    EXPECT_EQ(turned.angle, 45000) << "sub-tool 0 turns the text by 45 degrees";
     auto* cancel = w.findChild<QToolButton*>("F_OST(10)");
     ASSERT_NE(cancel, nullptr);
     EXPECT_TRUE(cancel->isEnabled());

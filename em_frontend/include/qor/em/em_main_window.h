@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -129,6 +130,7 @@ class EmMainWindow : public widgets::MainFrame {
     void showUnitMenus();
     void pickNet(int tool, double x, double y);
     void fixLabel(double x, double y);
+    void moveLabelText(const std::function<void(frontend::LayoutItem&)>& change);
     void cancelLabel();
     void passColours();
     bool monochrome() const;
