@@ -72,4 +72,10 @@ TEST(KernelLibrary, ExportsTheLayoutItemCalls) {
         EXPECT_EQ(symbols.count(call), 1u) << call;
 }
 
+TEST(KernelLibrary, ExportsTheTraceSearchCalls) {
+    const auto symbols = definedSymbols();
+    for (const char* call : {"T_SearchRecordMaskRef", "T_MaskSelRecords"})
+        EXPECT_EQ(symbols.count(call), 1u) << call;
+}
+
 }  // namespace

@@ -388,6 +388,20 @@ QOR_API int32_t T_CoverTrace(int32_t x, int32_t y, int32_t aperture);
  * of layerMask (bit n = layer n). 0 when there is nothing to frame. */
 QOR_API int32_t T_FrameTraceLines(int32_t trace, int32_t layerMask, KRect* frame);
 
+/* Searching trace records. T_SearchRecordMaskRef looks at records from, from + 1, ... of a trace
+ * for the first that matches (a, b): (-1, 0) matches any record; any other pair matches a point
+ * record (not an arc-centre record) at x = a, y = b. It fills record (which may be null) and
+ * returns the record's index, 0 when none matches or the trace does not exist. */
+QOR_API int32_t T_SearchRecordMaskRef(int32_t trace, int32_t from, int32_t a, int32_t b,
+                                      KTracePoint* record);
+/* Marks the traces of a net that touch a node: in every trace of net with a node record at node,
+ * the bits of mask in the trace's mask word are set to those of value. Returns the number of
+ * traces changed. A caller marks with K_MASK_TRACE_MARK, finds the marked traces with
+ * OM_SearchMask(DB_TraceMap(), &cursor, K_MASK_TRACE_MARK, K_MASK_TRACE_MARK) and clears the
+ * marks again with OM_MaskAll(DB_TraceMap(), 0, K_MASK_TRACE_MARK). */
+enum { K_MASK_TRACE_MARK = 0x200 };
+QOR_API int32_t T_MaskSelRecords(int32_t net, int32_t node, int32_t value, int32_t mask);
+
 /* ---- F_: named records of the design file ---------------------------------------------------- */
 
 /* Handles are the objects of DB_FileMap(); OM_FindName(DB_FileMap(), name) gives one too. Each
