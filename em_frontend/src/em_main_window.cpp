@@ -21,6 +21,7 @@
 #include "qor/frontend/localization.h"
 #include "qor/frontend/text_utils.h"
 #include "qor/kernel/kernel.h"
+#include "qor/si/logic_families.h"
 #include "qor/widgets/board_view.h"
 #include "qor/widgets/colour_legend.h"
 #include "qor/widgets/settings_panel.h"
@@ -202,6 +203,9 @@ void EmMainWindow::EngineLoaded() {
     setWindowTitle(q(LocalText("Signal Integrity Simulation ", 43106) + " & " +
                      LocalText("Qor32 - Electromagnetic Analyzer", 4323)));
     unit_ = kMicroVolt;
+    // The logic families of the simulation, from the system folder (or the built-in ones).
+    frontend::FileAccess files(messages());
+    si::ProcessFamilyTable() = si::LoadFamilyTable(files, values().sysDir);
     passColours();
     initializeAnalysis();
 }

@@ -8,6 +8,7 @@
 
 #include "qor/em/field_labels.h"
 #include "qor/em/net_records.h"
+#include "qor/si/logic_families.h"
 #include "qor/widgets/colour_legend.h"
 #include "qor/widgets/settings_panel.h"
 #include "window_fixture.h"
@@ -383,6 +384,52 @@ TEST_F(EmWindowTest, ReloadKeepsTheParametersAndStartsAsDesigned) {
     EXPECT_TRUE(Labels().empty());
     EXPECT_FALSE(window().MenuItem("M_DIso")->isEnabled());
     EXPECT_EQ(window().netParameters().setIndices().size(), 2u);
+}
+
+}  // namespace
+}  // namespace qor::em::testing
+
+namespace qor::em::testing {
+namespace {
+
+TEST_F(EmWindowTest, StartUpLoadsTheLogicFamiliesOfTheSystemFolder) {
+    struct Case {
+        const char* what;
+        const char* file;  // the FAMILIES.EMA written, null for none
+        int families;
+        const char* first;
+        bool box;
+    } cases[] = {
+        {"the shipped file", nullptr, 25, "TTL", false},
+        {"a file of the site", "FAST,1k,1n,2p,10,1n,3p\r\nshort,1,2\r\n", 1, "FAST", false},
+        {"an empty file", "", 0, nullptr, false},
+        {"no file", "-", 25, "TTL", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        box.shown.clear();
+        std::string sysDir = QOR_SOURCE_DIR "/examples/sys";
+        if (c.file) {
+            sysDir = (dir_ / "sys").string();
+            fs::remove_all(sysDir);
+            fs::create_directories(sysDir);
+            if (std::string(c.file) != "-") std::ofstream(sysDir + "/FAMILIES.EMA") << c.file;
+        }
+        WriteProfile(sysDir);
+        Load();
+        const si::FamilyTable& table = si::ProcessFamilyTable();
+        EXPECT_EQ(table.count(), c.families);
+        if (c.first) {
+            ASSERT_NE(table.family(1), nullptr);
+            EXPECT_EQ(table.family(1)->Name, c.first);
+        }
+        EXPECT_EQ(box.saw("Can't read file: "), c.box);
+        if (c.box) {
+            EXPECT_EQ(box.shown.size(), 1u) << "one box";
+        }
+        EXPECT_TRUE(window().isVisible()) << "start-up goes on";
+        Unload();
+    }
 }
 
 }  // namespace
