@@ -400,7 +400,10 @@ bool EmMainWindow::ToolAvailable(int, int tool) const {
 
 void EmMainWindow::RunToolAction(int menu, int tool) {
     if (menu != kEditMenu) return;
-    if (highlighted_) HighlightAllNets(1);
+    if (highlighted_) {
+        HighlightAllNets(1);
+        Repaint();
+    }
     switch (tool) {
         case kToolNetInfo:
             ShowNetInfo();
@@ -467,20 +470,18 @@ void EmMainWindow::pickNet(int tool, double x, double y) {
     const std::string name = frontend::HostText(O_GetName(N_Net(net)));
     switch (tool) {
         case kToolNetParameters: {
-            if (currentNet_ && currentNet_ != net) {
-                double v = 0, f = 0;
-                if (!nets_.get(currentNet_, v, f)) HighlightNet(1, currentNet_);
-            }
             currentNet_ = net;
             currentNetName_ = name;
-            HighlightNet(0, net);
-            ShowNetParameters(net);
+            // The nets with parameters are highlighted already (exclusive-or: not twice).
             double v = 0, f = 0;
-            if (!nets_.get(net, v, f)) HighlightNet(1, net);
+            if (!nets_.get(net, v, f)) HighlightNet(0, net);
+            ShowNetParameters(net);
+            // Drawn again: the nets that have parameters now highlighted, the others not.
+            Repaint();
             break;
         }
         case kToolRemoveParameters:
-            if (nets_.clear(net)) HighlightNet(1, net);
+            if (nets_.clear(net)) Repaint();
             break;
         case kToolTraceInfo:
             currentNet_ = net;
