@@ -10,6 +10,8 @@
 #include <QMessageBox>
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <tuple>
 
 #include "qor/em/dialogs.h"
 #include "qor/em/field_labels.h"
@@ -19,6 +21,7 @@
 #include "qor/frontend/localization.h"
 #include "qor/frontend/text_utils.h"
 #include "qor/kernel/kernel.h"
+#include "qor/si/logic_families.h"
 #include "qor/widgets/board_view.h"
 #include "qor/widgets/colour_legend.h"
 #include "qor/widgets/settings_panel.h"
@@ -200,6 +203,9 @@ void EmMainWindow::EngineLoaded() {
     setWindowTitle(q(LocalText("Signal Integrity Simulation ", 43106) + " & " +
                      LocalText("Qor32 - Electromagnetic Analyzer", 4323)));
     unit_ = kMicroVolt;
+    // The logic families of the simulation, from the system folder (or the built-in ones).
+    frontend::FileAccess files(messages());
+    si::ProcessFamilyTable() = si::LoadFamilyTable(files, values().sysDir);
     passColours();
     initializeAnalysis();
 }
@@ -362,8 +368,11 @@ void EmMainWindow::FillLegend(widgets::ColourLegend& legend) {
 void EmMainWindow::DrawAnalysis(int displayState) {
     if (displayState == kColouredBoard)
         engine_->DisplayBoard();
-    else if (displayState == kIsolines)
+    else if (displayState == kIsolines) {
+        // Isolines go onto paper in black.
+        if (G_GetDrawMode() & frontend::kDrawPrinting) G_SetColor(0);
         engine_->DisplayIsotherms();
+    }
 }
 
 std::string EmMainWindow::FieldReadout(double x, double y) {
@@ -391,7 +400,10 @@ bool EmMainWindow::ToolAvailable(int, int tool) const {
 
 void EmMainWindow::RunToolAction(int menu, int tool) {
     if (menu != kEditMenu) return;
-    if (highlighted_) HighlightAllNets(1);
+    if (highlighted_) {
+        HighlightAllNets(1);
+        Repaint();
+    }
     switch (tool) {
         case kToolNetInfo:
             ShowNetInfo();
@@ -458,32 +470,30 @@ void EmMainWindow::pickNet(int tool, double x, double y) {
     const std::string name = frontend::HostText(O_GetName(N_Net(net)));
     switch (tool) {
         case kToolNetParameters: {
-            if (currentNet_ && currentNet_ != net) {
-                double v = 0, f = 0;
-                if (!nets_.get(currentNet_, v, f)) HighlightNet(1, currentNet_);
-            }
             currentNet_ = net;
             currentNetName_ = name;
-            HighlightNet(0, net);
-            ShowNetParameters(net);
+            // The nets with parameters are highlighted already (exclusive-or: not twice).
             double v = 0, f = 0;
-            if (!nets_.get(net, v, f)) HighlightNet(1, net);
+            if (!nets_.get(net, v, f)) HighlightNet(0, net);
+            ShowNetParameters(net);
+            // Drawn again: the nets that have parameters now highlighted, the others not.
+            Repaint();
             break;
         }
         case kToolRemoveParameters:
-            if (nets_.clear(net)) HighlightNet(1, net);
+            if (nets_.clear(net)) Repaint();
             break;
         case kToolTraceInfo:
-            // The trace parameter window of the net opens here.
             currentNet_ = net;
             currentNetName_ = name;
             ShowMessageLine(LocalText("Net Name: ", 4361) + name);
+            ShowTraceParameters(net);
             break;
         case kToolSimulation:
-            // The simulation set-up window of the net opens here.
             currentNet_ = net;
             currentNetName_ = name;
             ShowMessageLine(LocalText("Net Name: ", 4361) + name);
+            ShowSimulation(net);
             break;
         default:
             break;
@@ -511,10 +521,25 @@ void EmMainWindow::ShowNetParameters(int32_t net) {
     ShowModalDialog(dialog);
 }
 
+void EmMainWindow::ShowTraceParameters(int32_t net) {
+    // The trace parameter window (EMATINFO) of the net opens here.
+    (void)net;
+}
+
+void EmMainWindow::ShowSimulation(int32_t net) {
+    // The simulation set-up window (EMANSIM) takes the net here.
+    (void)net;
+}
+
 void EmMainWindow::ShowNetInfo() {
     auto* dialog = new NetInfoDialog(*this, this);
     dialog->onHelp = [this] { ShowCurrentHelp(); };
     connect(dialog, &NetInfoDialog::refused, this, &MainFrame::Beep);
+    connect(dialog, &NetInfoDialog::traceViewRequested, this, [this](int32_t net) {
+        currentNet_ = net;
+        currentNetName_ = frontend::HostText(O_GetName(N_Net(net)));
+        ShowTraceParameters(net);
+    });
     ShowModalDialog(dialog);
 }
 
@@ -602,20 +627,36 @@ void EmMainWindow::LabelClick(double x, double y) {
 
 void EmMainWindow::OperationPointerMoved(double x, double y, QPoint) {
     if (!movingText_) return;
+    // The text snaps to the snap step unless Shift is held.
+    if (!(QApplication::keyboardModifiers() & Qt::ShiftModifier))
+        std::tie(x, y) = view()->state().Snapped(x, y);
+    moveLabelText([&](frontend::LayoutItem& text) {
+        text.x = Clamped(x);
+        text.y = Clamped(y);
+    });
+}
+
+void EmMainWindow::moveLabelText(const std::function<void(frontend::LayoutItem&)>& change) {
     frontend::LayoutItem text;
     if (items_.ReadLabel(frontend::ItemCollection::LayoutTexts, 0, movingText_, text) != 0) return;
     view()->DrawingStep([&] {
         items_.EraseText(movingText_, monochrome(), false);
-        text.x = Clamped(x);
-        text.y = Clamped(y);
+        change(text);
         items_.ChangeItem(frontend::ItemCollection::LayoutTexts, 0, movingText_, text);
         items_.DrawText(movingText_, monochrome());
     });
 }
 
 void EmMainWindow::OperationSubTool(int subTool, bool pressed) {
-    constexpr int kCancelSubTool = 10;
-    if (movingText_ && subTool == kCancelSubTool && pressed) cancelLabel();
+    constexpr int kTurnSubTool = 0, kCancelSubTool = 10;
+    constexpr int32_t kTurnThousandths = 45000;
+    if (!movingText_ || !pressed) return;
+    if (subTool == kCancelSubTool)
+        cancelLabel();
+    else if (subTool == kTurnSubTool)
+        moveLabelText([](frontend::LayoutItem& text) {
+            text.angle = G_AngleAdj(text.angle, kTurnThousandths);
+        });
 }
 
 void EmMainWindow::cancelLabel() {
@@ -634,6 +675,8 @@ void EmMainWindow::fixLabel(double x, double y) {
     OperationChanged();
     frontend::LayoutItem text;
     if (items_.ReadLabel(frontend::ItemCollection::LayoutTexts, 0, position, text) != 0) return;
+    if (!(QApplication::keyboardModifiers() & Qt::ShiftModifier))
+        std::tie(x, y) = view()->state().Snapped(x, y);
     text.x = Clamped(x);
     text.y = Clamped(y);
     items_.ChangeItem(frontend::ItemCollection::LayoutTexts, 0, position, text);

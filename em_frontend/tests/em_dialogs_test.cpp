@@ -120,6 +120,24 @@ TEST_F(EmDialogs, NetInfoAddsChangesAndDeletes) {
     EXPECT_EQ(f, 1e7);
 }
 
+TEST_F(EmDialogs, NetInfoTellsOfNamesAlreadySet) {
+    Load();
+    EmMainWindow& w = window();
+    WhenModalShown([&w](QWidget* d) {
+        auto* list = Child<QListWidget>(d, "L_List");
+        // Both nets get parameters behind the window's back: selecting them is refused.
+        w.netParameters().set(OM_FindName(DB_NetMap(), "OSC_IN"), 1, 1);
+        w.netParameters().set(OM_FindName(DB_NetMap(), "SER"), 1, 1);
+        list->findItems("OSC_IN", Qt::MatchExactly).first()->setSelected(true);
+        list->findItems("SER", Qt::MatchExactly).first()->setSelected(true);
+        EXPECT_TRUE(list->selectedItems().isEmpty());
+        EXPECT_FALSE(Child<QGroupBox>(d, "F_SetFrm")->isVisible());
+        Child<QPushButton>(d, "F_Return")->click();
+    });
+    w.RunMenuItem("NetsView");
+    EXPECT_TRUE(box.saw("Net: OSC_IN already set"));
+}
+
 TEST_F(EmDialogs, FieldParametersCheckRasterAndLimits) {
     Load();
     EmMainWindow& w = window();

@@ -8,6 +8,7 @@
 
 #include "qor/em/field_labels.h"
 #include "qor/em/net_records.h"
+#include "qor/si/logic_families.h"
 #include "qor/widgets/colour_legend.h"
 #include "qor/widgets/settings_panel.h"
 #include "window_fixture.h"
@@ -161,10 +162,11 @@ TEST_F(EmWindow, LabelsArePlacedDeletedAndRelabelledOnAUnitSwitch) {
     std::vector<Label> labels = Labels();
     ASSERT_EQ(labels.size(), 4u);
     for (const Label& l : labels) EXPECT_EQ(l.link, labels[0].link);
-    // Clicks land on whole pixels.
+    // Clicks land on whole pixels, and the text on the snap step.
     const double pixel = view().zoom();
+    const double step = std::max<double>(pixel, view().state().snapStep);
     EXPECT_EQ(labels[0].kind, 6);
-    EXPECT_NEAR(labels[0].x, probe.x + 1000000, pixel);
+    EXPECT_NEAR(labels[0].x, probe.x + 1000000, step);
     EXPECT_EQ(labels[1].text, std::string(1, kMarkerChar));
     EXPECT_NEAR(labels[1].x, probe.x, pixel);
     double field = 0;
@@ -225,6 +227,12 @@ TEST_F(EmWindow, LabelPlacingCancelledBySubTool) {
     Click(probe.x, probe.y);
     ASSERT_NE(w.labelMoveState(), 0);
     EXPECT_EQ(Labels().size(), 1u);
+    auto* turn = w.findChild<QToolButton*>("F_OST(0)");
+    ASSERT_NE(turn, nullptr);
+    turn->click();
+    KItemRecord turned{};
+    ASSERT_EQ(I_ReadItem(DB_LayoutTextArray(), Labels()[0].position, &turned), 1);
+    EXPECT_EQ(turned.angle, 45000) << "sub-tool 0 turns the text by 45 degrees";
     auto* cancel = w.findChild<QToolButton*>("F_OST(10)");
     ASSERT_NE(cancel, nullptr);
     EXPECT_TRUE(cancel->isEnabled());
@@ -325,6 +333,103 @@ TEST_F(EmWindow, NumbersEqualThoseOfTheBatchCommand) {
     EXPECT_NEAR(lo * 1e-4, number("min_v_m"), 1e-5 * std::abs(number("min_v_m")) + 1e-12);
     EXPECT_NEAR(hi * 1e-4, number("max_v_m"), 1e-5 * number("max_v_m"));
     EXPECT_EQ(w.legend().caption(15), FormatFieldValue(hi * 100, w.displayUnit()));
+}
+
+}  // namespace
+}  // namespace qor::em::testing
+
+namespace qor::em::testing {
+namespace {
+
+// The design's records with every write failing.
+struct BrokenRecords : DesignRecords {
+    bool Read(const std::string& name, std::string& bytes) override {
+        return design.Read(name, bytes);
+    }
+    bool Write(const std::string&, const std::string&) override { return false; }
+    void Remove(const std::string& name) override { design.Remove(name); }
+    KernelDesignRecords design;
+};
+
+TEST_F(EmWindowTest, AFailedRecordWriteAtCloseKeepsTheStoredParametersAndTellsIt) {
+    Load();
+    window().netParameters().set(Net("OSC_IN"), 3.3, 8e6);
+    Unload();
+    std::string before;
+    ASSERT_TRUE(KernelDesignRecords().Read(NetRecordName(DB_CurHier(), 1), before));
+
+    Load();
+    BrokenRecords broken;
+    window().SetRecords(&broken);
+    window().netParameters().clearAll();
+    window().netParameters().set(Net("SER"), 1, 1);
+    Unload();
+    EXPECT_TRUE(box.saw("Can't create/write to file: ")) << "the write message";
+    Reopen(designPath_);
+    std::string after;
+    ASSERT_TRUE(KernelDesignRecords().Read(NetRecordName(DB_CurHier(), 1), after));
+    EXPECT_EQ(after, before);
+}
+
+TEST_F(EmWindowTest, ReloadKeepsTheParametersAndStartsAsDesigned) {
+    Load();
+    RunTwoNets();
+    window().PressTool(kToolFieldLabels);
+    const KTracePoint probe = PointOn(Net("OSC_IN"));
+    Click(probe.x, probe.y);
+    Click(probe.x + 300000, probe.y);
+    ASSERT_EQ(Labels().size(), 4u);
+    component_->NotifyMe("QOREMA", "All,UP");
+    EXPECT_EQ(window().displayMode(), kAsDesigned);
+    EXPECT_TRUE(Labels().empty());
+    EXPECT_FALSE(window().MenuItem("M_DIso")->isEnabled());
+    EXPECT_EQ(window().netParameters().setIndices().size(), 2u);
+}
+
+}  // namespace
+}  // namespace qor::em::testing
+
+namespace qor::em::testing {
+namespace {
+
+TEST_F(EmWindowTest, StartUpLoadsTheLogicFamiliesOfTheSystemFolder) {
+    struct Case {
+        const char* what;
+        const char* file;  // the FAMILIES.EMA written, null for none
+        int families;
+        const char* first;
+        bool box;
+    } cases[] = {
+        {"the shipped file", nullptr, 25, "TTL", false},
+        {"a file of the site", "FAST,1k,1n,2p,10,1n,3p\r\nshort,1,2\r\n", 1, "FAST", false},
+        {"an empty file", "", 0, nullptr, false},
+        {"no file", "-", 25, "TTL", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        box.shown.clear();
+        std::string sysDir = QOR_SOURCE_DIR "/examples/sys";
+        if (c.file) {
+            sysDir = (dir_ / "sys").string();
+            fs::remove_all(sysDir);
+            fs::create_directories(sysDir);
+            if (std::string(c.file) != "-") std::ofstream(sysDir + "/FAMILIES.EMA") << c.file;
+        }
+        WriteProfile(sysDir);
+        Load();
+        const si::FamilyTable& table = si::ProcessFamilyTable();
+        EXPECT_EQ(table.count(), c.families);
+        if (c.first) {
+            ASSERT_NE(table.family(1), nullptr);
+            EXPECT_EQ(table.family(1)->Name, c.first);
+        }
+        EXPECT_EQ(box.saw("Can't read file: "), c.box);
+        if (c.box) {
+            EXPECT_EQ(box.shown.size(), 1u) << "one box";
+        }
+        EXPECT_TRUE(window().isVisible()) << "start-up goes on";
+        Unload();
+    }
 }
 
 }  // namespace

@@ -89,3 +89,47 @@ TEST(FieldDisplay, LegendColoursGoToTheEngineAsTheNearestPaletteColours) {
 
 }  // namespace
 }  // namespace qor::em
+
+#include "qor/em/field_labels.h"
+
+namespace qor::em {
+namespace {
+
+TEST(FieldLabels, PartsFaceTheProbePoint) {
+    struct Case {
+        const char* side;
+        int32_t textX;
+        int32_t markerAngle;
+        int32_t leaderX, leaderEndX;
+    } cases[] = {
+        // probe (1000, 500); text 400 wide at y 800; characters 40 x 100.
+        {"text right of the probe", 2000, 0, 2000 - 40, 1000 + 40},
+        {"text left of the probe", 200, 180000, 200 + 400 + 40, 1000 - 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.side);
+        const LabelParts p = FieldLabelParts(1000, 500, c.textX, 800, 400, 40, 100, 7);
+        EXPECT_EQ(p.marker.text, std::string(1, kMarkerChar));
+        EXPECT_EQ(p.marker.x, 1000);
+        EXPECT_EQ(p.marker.y, 500);
+        EXPECT_EQ(p.marker.angle, c.markerAngle);
+        EXPECT_EQ(p.leader.kind, 1);
+        EXPECT_EQ(p.leader.attributes, 2);
+        EXPECT_EQ(p.leader.x, c.leaderX);
+        EXPECT_EQ(p.leader.y, 800 + 50);
+        EXPECT_EQ(p.leader.x + p.leader.dx, c.leaderEndX);
+        EXPECT_EQ(p.leader.y + p.leader.dy, 500);
+        EXPECT_EQ(p.box.kind, 3);
+        EXPECT_EQ(p.box.x, c.textX - 40);
+        EXPECT_EQ(p.box.y, 800 - 50);
+        EXPECT_EQ(p.box.dx, 400 + 80);
+        EXPECT_EQ(p.box.dy, 200);
+        for (const auto* item : {&p.marker, &p.leader, &p.box}) {
+            EXPECT_EQ(item->link, 7);
+            EXPECT_EQ(item->mask, K_MASK_EM_LABEL);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace qor::em

@@ -70,8 +70,7 @@ class EmWindowTest : public ScratchTest {
     EmWindowTest() {
         App();
         profile_ = (dir_ / "qor32.ini").string();
-        std::ofstream(profile_) << "[Qor32]\nJobDir=" << dir_.string() << "\n[Colors]\n"
-                                << "Color#0=255\nColor#7=8421504\nColor#15=65280\n";
+        WriteProfile(QOR_SOURCE_DIR "/examples/sys");
         E_SetString("IniFile", profile_.c_str());
         E_SetString("AllAps", "QORTHERM,QOREMA");
         widgets::SetMessageHandler([this](const frontend::MessageRequest& r) { box.show(r); });
@@ -79,6 +78,12 @@ class EmWindowTest : public ScratchTest {
     ~EmWindowTest() override {
         component_.reset();
         widgets::SetMessageHandler({});
+    }
+
+    // The profile with the system folder of the logic families.
+    void WriteProfile(const std::string& sysDir) {
+        std::ofstream(profile_) << "[Qor32]\nJobDir=" << dir_.string() << "\nSysDir=" << sysDir
+                                << "\n[Colors]\nColor#0=255\nColor#7=8421504\nColor#15=65280\n";
     }
 
     // Opens the demo design (once) and loads the EM window on it.

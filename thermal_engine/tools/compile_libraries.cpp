@@ -78,10 +78,6 @@ int main(int argc, char** argv) {
     const std::string sourceFolder = fs::absolute(argv[4]).parent_path().string();
     if (!qor::profile::writeString(profileFile.string(), "Qor32", "JobDir", sourceFolder))
         return fail("cannot write " + profileFile.string());
-    // The system folder (the EM analyzer's logic families) lies beside the sources' folder.
-    const std::string sysFolder = (fs::path(sourceFolder).parent_path() / "sys").string();
-    if (!qor::profile::writeString(profileFile.string(), "Qor32", "SysDir", sysFolder))
-        return fail("cannot write " + profileFile.string());
 
     qor::engine::setProfileFile(qor::thm::engine(), profileFile.c_str());
     for (int i = 4; i < argc; ++i) {

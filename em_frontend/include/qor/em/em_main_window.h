@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -91,6 +92,10 @@ class EmMainWindow : public widgets::MainFrame {
     void ShowNetParameters(int32_t net);
     void ShowNetInfo();
     void ShowFieldParameters();
+    // The trace parameters of a net (tool 4, "ViewTraces" of the net table) and the simulation
+    // set-up of a net (tool 9); the net is the current net.
+    void ShowTraceParameters(int32_t net);
+    void ShowSimulation(int32_t net);
     void LoadNetFile(bool append);
     void SaveNetFile();
     // Writes the net parameters into the design records; false (after the write message) when a
@@ -125,6 +130,7 @@ class EmMainWindow : public widgets::MainFrame {
     void showUnitMenus();
     void pickNet(int tool, double x, double y);
     void fixLabel(double x, double y);
+    void moveLabelText(const std::function<void(frontend::LayoutItem&)>& change);
     void cancelLabel();
     void passColours();
     bool monochrome() const;
