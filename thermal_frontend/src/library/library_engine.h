@@ -43,7 +43,7 @@ class LibraryEngine {
     virtual int CompileClose() = 0;
 };
 
-class BoundLibraryEngine final : public LibraryEngine {
+class BoundLibraryEngine : public LibraryEngine {
   public:
     BoundLibraryEngine();
     ~BoundLibraryEngine() override;
