@@ -112,7 +112,7 @@ const std::vector<std::string>& LibraryPackageNames() {
     return names;
 }
 
-int NormalizedPackageCode(int code) {
+int LibraryPackageCode(int code) {
     switch (code) {
         case THM_PKG_C1:
             return THM_PKG_DIPP;
@@ -278,7 +278,7 @@ void LibraryViewer::ClickDevice(int row) {
     if (row < 0 || row >= int(devices_.size())) return;
     DeviceRecord r{};
     if (!engine_.DeviceOfLibrary(devices_[size_t(row)], path_, r)) return;
-    const int code = NormalizedPackageCode(r.packageType);
+    const int code = LibraryPackageCode(r.packageType);
     details_.package = LibraryPackageNames()[size_t(code - kFirstPackageCode)];
     details_.minimalPower = frontend::FormatNumber(r.minPowerW, "0.0#####") + " W";
     details_.maximalPower = frontend::FormatNumber(r.maxPowerW, "0.0#####") + " W";

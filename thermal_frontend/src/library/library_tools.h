@@ -17,7 +17,7 @@ namespace qor::thermal {
 const std::vector<std::string>& LibraryPackageNames();
 // A package type code as shown: the older codes 1 to 6 as their current ones, any other code
 // below 10 or above 54 as 54.
-int NormalizedPackageCode(int code);
+int LibraryPackageCode(int code);
 
 // A folder named by the profile, or the profile file's own folder when it does not exist.
 std::string ExistingFolder(const std::string& folder, const std::string& profileFile);

@@ -308,12 +308,11 @@ TEST_F(LibraryToolsTest, ALibraryTheEngineCannotOpenIsIgnored) {
 
 TEST(LibraryPackages, OlderAndUnknownCodesAreShownAsCurrentOnes) {
     EXPECT_EQ(LibraryPackageNames().size(), 45u);
-    EXPECT_EQ(LibraryPackageNames()[size_t(NormalizedPackageCode(3) - 10)],
-              "Flatpack (SMD) Plastic");
-    EXPECT_EQ(NormalizedPackageCode(1), 39);
-    EXPECT_EQ(NormalizedPackageCode(0), 54);
-    EXPECT_EQ(NormalizedPackageCode(55), 54);
-    EXPECT_EQ(NormalizedPackageCode(10), 10);
+    EXPECT_EQ(LibraryPackageNames()[size_t(LibraryPackageCode(3) - 10)], "Flatpack (SMD) Plastic");
+    EXPECT_EQ(LibraryPackageCode(1), 39);
+    EXPECT_EQ(LibraryPackageCode(0), 54);
+    EXPECT_EQ(LibraryPackageCode(55), 54);
+    EXPECT_EQ(LibraryPackageCode(10), 10);
 }
 
 // ---- compiler ------------------------------------------------------------------------------
