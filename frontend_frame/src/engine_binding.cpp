@@ -40,6 +40,11 @@ bool EngineBinding::Bind(std::string& why) {
     if (withParameters_) {
         Resolve(library, prefix_ + "A_LoadParameters", loadParameters_, missing);
         Resolve(library, prefix_ + "A_SaveParameters", saveParameters_, missing);
+        std::string lacking;
+        if (!session_.Bind(
+                [library](const std::string& name) { return dlsym(library, name.c_str()); },
+                lacking))
+            missing += (missing.empty() ? "" : ", ") + lacking;
     }
     if (!missing.empty()) {
         why = "The analysis engine " + path + " lacks " + missing;
@@ -66,6 +71,12 @@ int EngineBinding::ErrorCode() {
 }
 int EngineBinding::ErrorFunc() {
     return bound_ ? errorFunc_() : 0;
+}
+void EngineBinding::KeepSession() {
+    if (bound_) session_.Keep();
+}
+void EngineBinding::RestoreSession() {
+    if (bound_) session_.Restore();
 }
 
 }  // namespace qor::frontend

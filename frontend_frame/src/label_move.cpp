@@ -63,7 +63,6 @@ int LabelMove::Begin(int32_t mask, int32_t probeX, int32_t probeY, const std::st
     if (items_.CreateItem(ItemCollection::LayoutTexts, 0, text, position) != 0) return 1;
     mask_ = mask;
     link_ = link;
-    text_ = position;
     probeX_ = probeX;
     probeY_ = probeY;
     textHeight_ = height;
@@ -71,8 +70,18 @@ int LabelMove::Begin(int32_t mask, int32_t probeX, int32_t probeY, const std::st
     return 0;
 }
 
-bool LabelMove::readText(LayoutItem& text) const {
-    return active() && items_.ReadLabel(ItemCollection::LayoutTexts, 0, text_, text) == 0;
+int32_t LabelMove::textPosition() const {
+    return active() ? IA_SearchMaskLink(DB_LayoutTextArray(), 1, mask_, link_) : 0;
+}
+
+int32_t LabelMove::text() {
+    const int32_t position = textPosition();
+    if (position == 0 && active()) end();
+    return position;
+}
+
+bool LabelMove::readText(int32_t position, LayoutItem& text) const {
+    return position != 0 && items_.ReadLabel(ItemCollection::LayoutTexts, 0, position, text) == 0;
 }
 
 void LabelMove::drawLeaderAndFrame(bool monochrome) {
@@ -88,38 +97,43 @@ void LabelMove::drawLeaderAndFrame(bool monochrome) {
 
 void LabelMove::ShowOverlay(bool monochrome) {
     if (!active() || shown_) return;
+    const int32_t position = text();
     KRect frame{};
-    if (I_FrameItem(DB_LayoutTextArray(), text_, &frame) != 1) return;
+    if (position == 0 || I_FrameItem(DB_LayoutTextArray(), position, &frame) != 1) return;
     shownLayout_ = LayOutLabel({frame.left, frame.bottom, frame.right, frame.top}, textHeight_,
                                probeX_, probeY_);
-    items_.DrawText(text_, monochrome);
+    items_.DrawText(position, monochrome);
     drawLeaderAndFrame(monochrome);
     shown_ = true;
 }
 
 void LabelMove::HideOverlay(bool monochrome) {
     if (!active() || !shown_) return;
-    items_.EraseText(text_, monochrome, false);
+    // The leader and frame are taken away even when the text has gone meanwhile.
+    if (const int32_t position = textPosition(); position != 0)
+        items_.EraseText(position, monochrome, false);
     drawLeaderAndFrame(monochrome);
     shown_ = false;
 }
 
 void LabelMove::MoveTo(int32_t x, int32_t y, bool monochrome) {
-    LayoutItem text;
-    if (!readText(text)) return;
     HideOverlay(monochrome);
-    text.x = x;
-    text.y = y;
-    items_.ChangeItem(ItemCollection::LayoutTexts, 0, text_, text);
+    LayoutItem value;
+    const int32_t position = text();
+    if (!readText(position, value)) return;
+    value.x = x;
+    value.y = y;
+    items_.ChangeItem(ItemCollection::LayoutTexts, 0, position, value);
     ShowOverlay(monochrome);
 }
 
 void LabelMove::Turn(bool monochrome) {
-    LayoutItem text;
-    if (!readText(text)) return;
     HideOverlay(monochrome);
-    text.angle = G_AngleAdj(text.angle, kLabelTurnAngle);
-    items_.ChangeItem(ItemCollection::LayoutTexts, 0, text_, text);
+    LayoutItem value;
+    const int32_t position = text();
+    if (!readText(position, value)) return;
+    value.angle = G_AngleAdj(value.angle, kLabelTurnAngle);
+    items_.ChangeItem(ItemCollection::LayoutTexts, 0, position, value);
     ShowOverlay(monochrome);
 }
 
@@ -131,11 +145,13 @@ void LabelMove::Cancel(bool monochrome) {
 }
 
 int LabelMove::Finish(bool monochrome) {
-    LayoutItem text;
-    if (!readText(text)) return 1;
     HideOverlay(monochrome);
+    const int32_t position = text();
     KRect frame{};
-    I_FrameItem(DB_LayoutTextArray(), text_, &frame);
+    if (position == 0 || I_FrameItem(DB_LayoutTextArray(), position, &frame) != 1) {
+        end();
+        return 1;
+    }
     const LabelLayout l = LayOutLabel({frame.left, frame.bottom, frame.right, frame.top},
                                       textHeight_, probeX_, probeY_);
 
@@ -168,8 +184,8 @@ int LabelMove::Finish(bool monochrome) {
 
     int status = 0;
     for (const LayoutItem* item : {&marker, &leader, &box}) {
-        int32_t position = 0;
-        if (items_.CreateItem(ItemCollection::LayoutTexts, 0, *item, position) != 0) {
+        int32_t made = 0;
+        if (items_.CreateItem(ItemCollection::LayoutTexts, 0, *item, made) != 0) {
             status = 1;
             break;
         }
@@ -183,11 +199,12 @@ int LabelMove::Finish(bool monochrome) {
 void LabelMove::Forget() {
     if (!active()) return;
     shown_ = false;
-    I_ChangeItemMask(DB_LayoutTextArray(), text_, 0, K_MASK_ITEM_DRAWN);
+    if (const int32_t position = textPosition(); position != 0)
+        I_ChangeItemMask(DB_LayoutTextArray(), position, 0, K_MASK_ITEM_DRAWN);
 }
 
 void LabelMove::end() {
-    mask_ = link_ = text_ = 0;
+    mask_ = link_ = 0;
     shown_ = false;
 }
 

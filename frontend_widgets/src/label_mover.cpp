@@ -48,7 +48,11 @@ bool LabelMover::PointerMoved(double x, double y, bool shiftHeld) {
     if (!move_.active() || view.operationCode() != frontend::kOperationLabelMove) return false;
     if (!shiftHeld) std::tie(x, y) = view.state().Snapped(x, y);
     const int32_t ux = designUnits(x), uy = designUnits(y);
-    view.DrawingStep([this, ux, uy] { move_.MoveTo(ux, uy, monochrome()); });
+    view.DrawingStep([this, ux, uy] {
+        move_.MoveTo(ux, uy, monochrome());
+        // Its text gone (the labels deleted by a reload), the move has ended.
+        if (!move_.active()) ended();
+    });
     return true;
 }
 

@@ -200,6 +200,10 @@ void MainFrame::ReloadDesign() {
     startup_->Reload();
 }
 
+void MainFrame::ReloadBoard(int failureCode) {
+    startup_->Reload(failureCode);
+}
+
 void MainFrame::Exit() {
     view_->ClearOperation();
     OperationChanged();

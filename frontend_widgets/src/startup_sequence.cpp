@@ -216,20 +216,24 @@ void StartupSequence::readColours() {
     frame_.fillLegend();
 }
 
-void StartupSequence::Reload() {
+void StartupSequence::Reload(int failureCode) {
     MainFrame& f = frame_;
     if (!f.engine_) {
         f.Repaint();
         return;
     }
     f.BeforeModelDeleted(MainFrame::ModelRelease::Reload);
+    f.engine_->KeepSession();
     f.engine_->DeleteDataBase();
     if (!f.engine_->LoadDataBase(f.values_.profileFile)) {
+        // Nothing is saved from a board that did not load: the design keeps its parameters.
         f.engine_->DeleteDataBase();
         f.values_.loadFailed = true;
+        if (failureCode != 0) f.messages_.ReportError(failureCode);
         Unload();
         return;
     }
+    f.engine_->RestoreSession();
     try {
         initializeView();
         f.DesignReloaded();

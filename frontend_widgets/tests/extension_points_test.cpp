@@ -112,7 +112,8 @@ TEST_F(HooksTest, TheEngineHooksComeInOrderWithTheEnginesCalls) {
     engine.calls.clear();
     component_->NotifyMe("", "All,UP");
     EXPECT_EQ(engine.calls,
-              (std::vector<std::string>{"before delete (reload)", "delete", load, "reloaded"}));
+              (std::vector<std::string>{"before delete (reload)", "keep session", "delete", load,
+                                        "restore session", "reloaded"}));
 
     engine.calls.clear();
     EXPECT_TRUE(w.close());
@@ -124,8 +125,8 @@ TEST_F(HooksTest, TheEngineHooksComeInOrderWithTheEnginesCalls) {
     engine.calls.clear();
     engine.loadSucceeds = false;
     component_->NotifyMe("", "All,UP");
-    EXPECT_EQ(engine.calls,
-              (std::vector<std::string>{"before delete (reload)", "delete", load, "delete"}));
+    EXPECT_EQ(engine.calls, (std::vector<std::string>{"before delete (reload)", "keep session",
+                                                      "delete", load, "delete"}));
     EXPECT_FALSE(w.isVisible());
 }
 

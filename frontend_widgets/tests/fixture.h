@@ -66,6 +66,8 @@ struct FakeEngine : frontend::AnalyzerEngine {
     void DeleteDataBase() override { log_.calls.push_back("delete"); }
     int ErrorCode() override { return log_.errorCode; }
     int ErrorFunc() override { return 1; }
+    void KeepSession() override { log_.calls.push_back("keep session"); }
+    void RestoreSession() override { log_.calls.push_back("restore session"); }
     Log& log_;
 };
 

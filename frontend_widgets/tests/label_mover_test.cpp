@@ -156,6 +156,35 @@ TEST_F(LabelMoverTest, ARepaintDuringTheMoveKeepsItGoing) {
     EXPECT_EQ(items(link).size(), 4u);
 }
 
+TEST_F(LabelMoverTest, AMoveWhoseTextWasDeletedEndsAndTouchesNothingElse) {
+    KItemRecord title{};
+    ASSERT_EQ(I_ReadItem(texts_, 1, &title), 1);
+    const std::string titleText = title.text;
+    const int32_t titleX = title.x;
+    ASSERT_TRUE(frame().StartLabelMove(probe_.x(), probe_.y(), kValue));
+    moveTo(QPoint(240, 110));
+    frame().DeleteLabelTexts();
+    moveTo(QPoint(280, 110));
+    EXPECT_EQ(view_->operationCode(), frontend::kOperationIdle);
+    EXPECT_FALSE(frame().labelMover().active());
+    ASSERT_EQ(OA_GetCount(texts_), before_);
+    ASSERT_EQ(I_ReadItem(texts_, 1, &title), 1);
+    EXPECT_EQ(std::string(title.text), titleText);
+    EXPECT_EQ(title.x, titleX);
+}
+
+TEST_F(LabelMoverTest, TheMovingTextIsFoundByItsLinkWhenTextsBeforeItGo) {
+    ASSERT_TRUE(frame().StartLabelMove(probe_.x(), probe_.y(), kValue));
+    const int32_t link = frame().labelMover().link();
+    ASSERT_EQ(OA_Delete(texts_, 1), 1);  // the design's title, before the label's text
+    moveTo(QPoint(280, 110));
+    click(QPoint(280, 110));
+    const auto label = items(link);
+    ASSERT_EQ(label.size(), 4u);
+    EXPECT_EQ(std::string(label[0].text), kValue);
+    EXPECT_EQ(OA_GetCount(texts_), before_ + 3);
+}
+
 TEST_F(LabelMoverTest, NoSecondMoveStartsWhileOneRuns) {
     ASSERT_TRUE(frame().StartLabelMove(probe_.x(), probe_.y(), kValue));
     EXPECT_FALSE(frame().StartLabelMove(probe_.x(), probe_.y(), kValue));

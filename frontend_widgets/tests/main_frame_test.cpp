@@ -284,8 +284,9 @@ TEST_F(FrameTest, ReloadDiscardsTheBoardAndLoadsItAgainOrUnloads) {
     ASSERT_TRUE(c.Load(0));
     engine.calls.clear();
     c.NotifyMe("", "All,UP");
-    EXPECT_EQ(engine.calls,
-              (std::vector<std::string>{"delete", "load " + (dir_ / "qor32.ini").string()}));
+    EXPECT_EQ(engine.calls, (std::vector<std::string>{"keep session", "delete",
+                                                      "load " + (dir_ / "qor32.ini").string(),
+                                                      "restore session"}));
     EXPECT_TRUE(window().isVisible());
     engine.calls.clear();
     engine.loadSucceeds = false;
@@ -293,6 +294,30 @@ TEST_F(FrameTest, ReloadDiscardsTheBoardAndLoadsItAgainOrUnloads) {
     EXPECT_FALSE(window().isVisible());
     EXPECT_EQ(notifications, std::vector<std::string>{"QORTHERM|SHUTDOWN"});
     for (const std::string& call : engine.calls) EXPECT_NE(call, "save parameters");
+    EXPECT_TRUE(messages.empty()) << "the host's reload fails silently";
+}
+
+TEST_F(FrameTest, AFailedReloadAfterALibraryChangeIsReportedAndSavesNothing) {
+    OpenDemo();
+    FrameComponent& c = Make();
+    ASSERT_TRUE(c.Load(0));
+    engine.calls.clear();
+    window().ReloadBoard(4000);
+    EXPECT_TRUE(window().isVisible());
+    EXPECT_TRUE(messages.empty());
+
+    engine.calls.clear();
+    engine.loadSucceeds = false;
+    window().ReloadBoard(4000);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].text.find("Can't buildt thermo database"), std::string::npos)
+        << messages[0].text;
+    EXPECT_FALSE(window().isVisible());
+    EXPECT_EQ(notifications, std::vector<std::string>{"QORTHERM|SHUTDOWN"});
+    EXPECT_EQ(engine.calls,
+              (std::vector<std::string>{"keep session", "delete",
+                                        "load " + (dir_ / "qor32.ini").string(), "delete"}))
+        << "no parameters saved over the design's from the empty model";
 }
 
 TEST_F(FrameTest, WindowsAreLocalizedFromTheirTags) {

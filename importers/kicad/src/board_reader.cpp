@@ -605,7 +605,7 @@ design::Design readBoard(std::string_view text, const std::string& fallbackName,
                         break;
                     }
             stack.throughHole = type == "thru_hole" || type == "np_thru_hole";
-            stack.drillUnits = units(drillMm * units::kUnitsPerMillimetre);
+            stack.drillUnits = units(drillMm * qor::units::kUnitsPerMillimetre);
             int32_t stackNumber = 0;
             for (const auto& k : sym.padStacks)
                 if (k.throughHole == stack.throughHole && k.sizeUnits == stack.sizeUnits &&

@@ -24,12 +24,12 @@ Vec point(const Sexpr& item, const char* key) {
 
 double mm(const Sexpr& item, const char* key, double fallback) {
     const Sexpr* v = item.find(key);
-    return v ? v->number(1) * units::kUnitsPerMillimetre : fallback;
+    return v ? v->number(1) * qor::units::kUnitsPerMillimetre : fallback;
 }
 
 // The width of a primitive: (width w) or, in later files, (stroke (width w)).
 double strokeWidth(const Sexpr& g) {
-    if (const Sexpr* w = g.find("width")) return w->number(1) * units::kUnitsPerMillimetre;
+    if (const Sexpr* w = g.find("width")) return w->number(1) * qor::units::kUnitsPerMillimetre;
     if (const Sexpr* s = g.find("stroke")) return mm(*s, "width", 0);
     return 0;
 }
@@ -173,9 +173,9 @@ design::PadStack padShape(const Sexpr& pad, bool bottom) {
     design::PadStack k;
     const std::string shape = pad.items.size() > 3 && !pad.items[3].isList ? pad.items[3].atom : "";
     const Sexpr* size = pad.find("size");
-    const double w = size ? size->number(1) * units::kUnitsPerMillimetre : 0;
+    const double w = size ? size->number(1) * qor::units::kUnitsPerMillimetre : 0;
     const double h =
-        size ? size->numberIf(2).value_or(size->number(1)) * units::kUnitsPerMillimetre : w;
+        size ? size->numberIf(2).value_or(size->number(1)) * qor::units::kUnitsPerMillimetre : w;
     k.widthUnits = units(w), k.heightUnits = units(h);
     std::vector<std::vector<Vec>> rings;
 
@@ -225,8 +225,8 @@ design::PadStack padShape(const Sexpr& pad, bool bottom) {
         // (rect_delta dx dy): dx makes the left side longer and the right side shorter, dy the
         // bottom side longer and the top side shorter (corners from the board's Y-down axes).
         const Sexpr* delta = pad.find("rect_delta");
-        const double dx = delta ? delta->number(1) * units::kUnitsPerMillimetre / 2 : 0;
-        const double dy = delta ? delta->number(2) * units::kUnitsPerMillimetre / 2 : 0;
+        const double dx = delta ? delta->number(1) * qor::units::kUnitsPerMillimetre / 2 : 0;
+        const double dy = delta ? delta->number(2) * qor::units::kUnitsPerMillimetre / 2 : 0;
         rings.push_back({{-w / 2 - dy, -(h / 2 + dx)},
                          {w / 2 + dy, -(h / 2 - dx)},
                          {w / 2 - dy, -(-h / 2 + dx)},

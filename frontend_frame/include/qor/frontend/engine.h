@@ -17,6 +17,11 @@ class AnalyzerEngine {
     virtual void DeleteDataBase() = 0;
     virtual int ErrorCode() = 0;
     virtual int ErrorFunc() = 0;
+    // A reload of the board keeps what the user set in this session: KeepSession takes it from
+    // the model before the model is deleted, RestoreSession sets it on the board loaded since.
+    // Engines without such settings keep nothing.
+    virtual void KeepSession() {}
+    virtual void RestoreSession() {}
 };
 
 }  // namespace qor::frontend

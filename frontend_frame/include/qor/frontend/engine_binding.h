@@ -5,6 +5,7 @@
 #include <string>
 
 #include "qor/frontend/engine.h"
+#include "qor/frontend/thermal_session.h"
 
 namespace qor::frontend {
 
@@ -12,7 +13,8 @@ class EngineBinding : public AnalyzerEngine {
   public:
     // library: the engine's file name ("libQORTHM32.so"); prefix: its exports' prefix ("THM_",
     // "EMA_"). withParameters: the engine keeps analysis parameter records of its own
-    // (A_LoadParameters, A_SaveParameters); without them both steps have nothing to do.
+    // (A_LoadParameters, A_SaveParameters); without them both steps have nothing to do. Such an
+    // engine (the thermal engine) also keeps the session's settings across a reload.
     EngineBinding(std::string library, std::string prefix, bool withParameters)
         : library_(std::move(library)),
           prefix_(std::move(prefix)),
@@ -25,6 +27,8 @@ class EngineBinding : public AnalyzerEngine {
     void DeleteDataBase() override;
     int ErrorCode() override;
     int ErrorFunc() override;
+    void KeepSession() override;
+    void RestoreSession() override;
 
   private:
     std::string library_, prefix_;
@@ -36,6 +40,7 @@ class EngineBinding : public AnalyzerEngine {
     void (*delete_)() = nullptr;
     int (*errorCode_)() = nullptr;
     int (*errorFunc_)() = nullptr;
+    ThermalSession session_;
 };
 
 }  // namespace qor::frontend

@@ -40,10 +40,11 @@ class LabelMove {
     // link and with the analyzer's temporary mark, and starts moving it; 1 when the kernel refuses
     // (nothing is left behind).
     int Begin(int32_t mask, int32_t probeX, int32_t probeY, const std::string& valueText);
-    bool active() const { return text_ != 0; }
+    bool active() const { return link_ != 0; }
     int32_t link() const { return link_; }
-    // The value text's position in the layout texts; 0 when no move runs.
-    int32_t textPosition() const { return text_; }
+    // The value text's position in the layout texts (found by its link, so that the texts before
+    // it may come and go); 0 when no move runs or the text has gone.
+    int32_t textPosition() const;
 
     // The following draw into the kernel context the caller has opened.
     // Draws the value text, its leader and its frame in exclusive-or (once).
@@ -65,14 +66,16 @@ class LabelMove {
     void Forget();
 
   private:
-    bool readText(LayoutItem& text) const;
+    // The value text's position; a text that has gone (the labels deleted by a reload) ends the
+    // move without touching any other item.
+    int32_t text();
+    bool readText(int32_t position, LayoutItem& text) const;
     void drawLeaderAndFrame(bool monochrome);
     void end();
 
     LayoutItems& items_;
     int32_t mask_ = 0;
     int32_t link_ = 0;
-    int32_t text_ = 0;
     int32_t probeX_ = 0, probeY_ = 0;
     int32_t textHeight_ = 0;
     bool shown_ = false;

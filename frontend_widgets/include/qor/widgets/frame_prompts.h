@@ -3,6 +3,7 @@
 // run) can give the answers instead.
 #pragma once
 
+#include <QPoint>
 #include <string>
 
 #include "qor/frontend/layer_table.h"
@@ -19,6 +20,9 @@ class FramePrompts {
     // The input box (prompt, second prompt line, default text): the answer, "" when cancelled.
     virtual std::string InputLine(MainFrame& frame, const std::string& prompt,
                                   const std::string& secondPrompt, const std::string& defaultText);
+    // A pop-up menu at a screen point with the question and the items "Yes" [991426] and "No"
+    // [99938]: true for "Yes"; false for "No" or when it is closed without a choice.
+    virtual bool YesNoPopup(MainFrame& frame, const std::string& question, QPoint at);
 };
 
 }  // namespace qor::widgets

@@ -148,6 +148,9 @@ class MainFrame : public QMainWindow,
     void Minimize() override;
     void RestoreSize() override;
     void ReloadDesign() override;
+    // Loads the board again as "UP" does, after a change the engine reads only at load (the
+    // thermal libraries); a failed load is reported with failureCode before the window unloads.
+    void ReloadBoard(int failureCode);
     void Exit() override;
     int CurrentHierarchy() override;
     void CentreOn(double x, double y) override;

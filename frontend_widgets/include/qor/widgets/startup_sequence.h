@@ -17,8 +17,9 @@ class StartupSequence {
     // The whole start-up; false when it was aborted or failed (the window is then unloaded, and
     // a failure that is not an abort has been reported).
     bool Run();
-    // "UP": the engine's board discarded and loaded again; a failed load unloads the window.
-    void Reload();
+    // "UP": the engine's board discarded and loaded again, keeping the session's settings; a
+    // failed load unloads the window without saving anything (reported with failureCode unless 0).
+    void Reload(int failureCode = 0);
     // Unloads the window: the engine saves its parameters and deletes its board (not after a
     // failed load), the profile gets the colours, other windows of the analyzer close, and the
     // host hears "SHUTDOWN".
