@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "board_pictures.h"
+#include "html_report.h"
 #include "json_text.h"
 #include "progress.h"
 #include "qor/kernel/kernel.h"
@@ -37,6 +38,7 @@ const char* const kThermalUsage =
     "  --step MM                raster step in millimetres (default 0.254)\n"
     "  --power REF=W            a component's power in watts; may be repeated\n"
     "  --max-junction C         exit with status 3, naming them, when any junction is hotter\n"
+    "  --html                   also write report.html: pictures, sortable table, parameters\n"
     "  -q, --quiet              print nothing but errors\n";
 
 namespace {
@@ -47,7 +49,7 @@ struct Options {
     double ambientC = 25, airVelocity = 0, stepMm = 0.254;
     int32_t cooling = 0;
     std::map<std::string, double> powerW;
-    bool hasMaxJunction = false, quiet = false;
+    bool hasMaxJunction = false, quiet = false, html = false;
     double maxJunctionC = 0;
 };
 
@@ -55,6 +57,8 @@ struct ComponentResult {
     std::string name, device;
     double powerW = 0, caseC = 0, junctionC = 0;
 };
+
+constexpr const char* kCoolingNames[] = {"none", "left", "right", "bottom", "top"};
 
 int fail(const std::string& message) {
     std::fprintf(stderr, "qor32 thermal: %s\n", message.c_str());
@@ -89,6 +93,8 @@ int parse(const std::vector<std::string>& args, Options& o) {
             return 0;
         } else if (a == "-q" || a == "--quiet") {
             o.quiet = true;
+        } else if (a == "--html") {
+            o.html = true;
         } else if (a == "-o" || a == "--out") {
             if (!value(o.out)) return usage(a + " needs a folder");
         } else if (a == "--profile") {
@@ -350,6 +356,26 @@ int runThermal(const std::vector<std::string>& args, const std::string& programP
     if (!apps::writeFileAtomically(jsonPath, json.str()))
         return fail("cannot write " + jsonPath.string());
     written.push_back(jsonPath.string());
+    if (o.html) {
+        HtmlReport page;
+        page.design = O_GetName(DB_DataBase()) ? O_GetName(DB_DataBase()) : o.design;
+        page.parameters = {{"Ambient", FixedText(o.ambientC, 1) + " \u00B0C"},
+                           {"Raster step", FixedText(o.stepMm, 3) + " mm"},
+                           {"Cooling", kCoolingNames[o.cooling]},
+                           {"Air velocity", FixedText(o.airVelocity, 2) + " m/s"},
+                           {"Profile", o.profile}};
+        page.boardMinC = boardMinC;
+        page.boardMaxC = boardMaxC;
+        page.limitChecked = o.hasMaxJunction;
+        page.limitC = o.maxJunctionC;
+        for (const ComponentResult& r : results)
+            page.components.push_back({r.name, r.device, r.powerW, r.caseC, r.junctionC});
+        for (const char* title : {"Board temperature", "Case and junction", "Isotherms"})
+            page.pictures.emplace_back(title, written[page.pictures.size()]);
+        const fs::path htmlPath = out / "report.html";
+        if (!WriteHtmlReport(htmlPath, page, error)) return fail(error);
+        written.push_back(htmlPath.string());
+    }
 
     if (!o.quiet) {
         std::printf("%s: board %.1f to %.1f \u00B0C, %zu components\n", o.design.c_str(), boardMinC,
