@@ -88,7 +88,8 @@ QAction* ThermalWindow::addItem(QMenu* menu, const char* name, const char* text,
     QAction* a = menu->addAction(QString::fromUtf8(text));
     a->setObjectName(name);
     if (number) widgets::SetTag(a, number);
-    connect(a, &QAction::hovered, this,
+    // Choosing the item first sets its context help topic.
+    connect(a, &QAction::triggered, this,
             [this, helpTopic] { ShowHelpTopic(helpTopic[0], helpTopic[1], 0, 0); });
     return a;
 }
@@ -102,7 +103,6 @@ void ThermalWindow::buildMenus() {
     QMenu* library = InsertMenu(bar, this, "M_Library", "&Library", preferences);
     library->menuAction()->setVisible(!library->actions().isEmpty());
     QMenu* setup = InsertMenu(bar, this, "M_Setup", "&Setup", view);
-    widgets::SetTag(setup, 9915);
     QMenu* run = InsertMenu(bar, this, "M_Run", "&Run", view);
 
     connect(addItem(setup, "M_Colors", "&Colors", 9919, {4, 1}), &QAction::triggered, this,
