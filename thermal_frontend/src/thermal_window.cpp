@@ -107,12 +107,20 @@ void ThermalWindow::buildMenus() {
 
     connect(addItem(setup, "M_Colors", "&Colors", 9919, {4, 1}), &QAction::triggered, this,
             [this] { EditColours(); });
-    connect(addItem(setup, "M_BParams", "&Board Parameters", 393, {4, 2}), &QAction::triggered,
-            this, [this] { EditBoardParameters(); });
-    connect(addItem(setup, "M_CParams", "C&ooling Parameters", 3923, {4, 3}), &QAction::triggered,
-            this, [this] { EditCoolingParameters(); });
-    connect(addItem(setup, "M_TParams", "&Environmental Parameters", 395, {4, 4}),
-            &QAction::triggered, this, [this] { EditEnvironment(false); });
+    // The parameter dialogs leave the neutral tool selected, from the menu as from their tools.
+    const auto parameterItem = [&](const char* name, const char* text, int number, int item,
+                                   void (ThermalWindow::*edit)()) {
+        connect(addItem(setup, name, text, number, {4, item}), &QAction::triggered, this,
+                [this, edit] {
+                    (this->*edit)();
+                    PressTool(kToolNeutral);
+                });
+    };
+    parameterItem("M_BParams", "&Board Parameters", 393, 2, &ThermalWindow::EditBoardParameters);
+    parameterItem("M_CParams", "C&ooling Parameters", 3923, 3,
+                  &ThermalWindow::EditCoolingParameters);
+    parameterItem("M_TParams", "&Environmental Parameters", 395, 4,
+                  &ThermalWindow::EditEnvironmentFromMenu);
     connect(addItem(setup, "M_IsoDensity", "&Isotherm Density", 397, {4, 5}), &QAction::triggered,
             this, [this] { EditIsothermDensity(); });
     connect(addItem(run, "M_Riso", "Thermo Analysis", 39102, {5, 1}), &QAction::triggered, this,
@@ -394,6 +402,10 @@ void ThermalWindow::EditCoolingParameters() {
     connect(d, &QDialog::accepted, d, [&accepted, d] { accepted = d->record(); });
     ShowModalDialog(d);
     if (accepted) calls().A_SetCoolingParameters(&*accepted);
+}
+
+void ThermalWindow::EditEnvironmentFromMenu() {
+    EditEnvironment(false);
 }
 
 void ThermalWindow::EditEnvironment(bool fromTool) {
