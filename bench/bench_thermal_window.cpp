@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -80,10 +81,28 @@ class VideoWindow {
     bool ok_ = false;
 };
 
-double MillisecondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-        .count();
-}
+// Wall-clock and processor time (all threads of the process) of one part, in milliseconds: on a
+// shared machine the processor time shows the work apart from the waiting for a core.
+struct PartTimer {
+    double wallMs = 0, cpuMs = 0;
+    std::chrono::steady_clock::time_point wallStart;
+    double cpuStart = 0;
+    static double ProcessCpuMs() {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+    }
+    void Start() {
+        wallStart = std::chrono::steady_clock::now();
+        cpuStart = ProcessCpuMs();
+    }
+    void Stop() {
+        wallMs +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallStart)
+                .count();
+        cpuMs += ProcessCpuMs() - cpuStart;
+    }
+};
 
 // The whole run as the Run menu starts it.
 void BM_ThermalRunToIsotherms(benchmark::State& state) {
@@ -107,24 +126,27 @@ void BM_ThermalRunParts(benchmark::State& state) {
         return;
     }
     const qor::thermal::ThermalCalls& calls = w.window().calls();
-    double shape = 0, analysis = 0, drawing = 0;
+    PartTimer shape, analysis, drawing;
     for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
+        shape.Start();
         calls.A_BoardShapeSet();
-        shape += MillisecondsSince(start);
-        start = std::chrono::steady_clock::now();
+        shape.Stop();
+        analysis.Start();
         calls.A_AnalyseBoard();
-        analysis += MillisecondsSince(start);
-        start = std::chrono::steady_clock::now();
+        analysis.Stop();
+        drawing.Start();
         // The isotherm display drawn whole; the finished picture refills the legend.
         w.window().view()->state().displayState = qor::thermal::kIsotherms;
         w.window().Repaint();
-        drawing += MillisecondsSince(start);
+        drawing.Stop();
     }
     const double n = static_cast<double>(state.iterations());
-    state.counters["shape_ms"] = shape / n;
-    state.counters["analysis_ms"] = analysis / n;
-    state.counters["isotherms_and_legend_ms"] = drawing / n;
+    state.counters["shape_ms"] = shape.wallMs / n;
+    state.counters["shape_cpu_ms"] = shape.cpuMs / n;
+    state.counters["analysis_ms"] = analysis.wallMs / n;
+    state.counters["analysis_cpu_ms"] = analysis.cpuMs / n;
+    state.counters["isotherms_ms"] = drawing.wallMs / n;
+    state.counters["isotherms_cpu_ms"] = drawing.cpuMs / n;
 }
 BENCHMARK(BM_ThermalRunParts)->Unit(benchmark::kMillisecond)->Iterations(5);
 
