@@ -225,6 +225,10 @@ void ThermalWindow::ChooseDisplayState(int state) {
     if (!displayItems_[static_cast<size_t>(state)]->isEnabled()) return;
     view()->state().displayState = state;
     checkDisplayItem(state);
+    if (state == kAsDesigned) {  // no temperatures under the pointer as designed
+        readout_.clear();
+        settingsPanel().SetReadout({});
+    }
     Repaint();
     // The colour scale is known once the engine has drawn.
     if (state >= kColouredBoard && state <= kColouredBoardComponents) FillLegend(legend());

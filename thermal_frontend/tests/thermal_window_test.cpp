@@ -180,6 +180,11 @@ TEST_F(ThermalWindowTest, DisplayStatesReadOutAndReload) {
     MoveTo(QPointF(s.extent.left + 100000.0, s.extent.bottom + 100000.0));
     EXPECT_EQ(window().readout(), "");
 
+    MoveTo(u1);
+    ASSERT_TRUE(window().RunMenuItem("M_DDesigned"));
+    EXPECT_EQ(Text(&window(), "F_TempMsg"), "") << "no temperatures as designed";
+    ASSERT_TRUE(window().RunMenuItem("M_DIso"));
+
     window().ReloadDesign();  // the host's "UP"
     EXPECT_EQ(window().displayState(), kAsDesigned);
     EXPECT_TRUE(Item("M_DDesigned")->isChecked());
