@@ -122,6 +122,21 @@ TEST_F(ThermalWindowTest, RunFromTheMenuShowsIsothermsWithALegend) {
     EXPECT_EQ(Caption(0), "25");
 }
 
+TEST_F(ThermalWindowTest, NewColourLimitsFromTheSetupMenuReachTheLegendAtOnce) {
+    OpenAndLoad();
+    UserLimits(25, 90);
+    ASSERT_TRUE(window().RunAnalysis(false));
+    ASSERT_EQ(Caption(0), "25");
+    const int draws = window().view()->fullDrawCount();
+    WhenModalShown([](QWidget* d) {
+        Type(d, "Text_LowerLimit", "41");
+        Click(d, "Accept");
+    });
+    ASSERT_TRUE(window().RunMenuItem("M_TParams"));
+    EXPECT_GT(window().view()->fullDrawCount(), draws) << "the picture drawn with the new scale";
+    EXPECT_EQ(Caption(0), "41") << "and the legend with it";
+}
+
 TEST_F(ThermalWindowTest, ToolEightRunsAndSelectsThePickTool) {
     OpenAndLoad();
     window().PressTool(kToolAnalysis);
