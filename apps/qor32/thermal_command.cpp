@@ -232,10 +232,9 @@ std::string csvField(const std::string& text) {
     return quoted + "\"";
 }
 
+// The CSV and JSON numbers: a point as decimal separator whatever locale Qt has set.
 std::string fixed(double v, int decimals) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-    return buf;
+    return FixedText(v, decimals);
 }
 
 }  // namespace
