@@ -345,6 +345,8 @@ bool ThermalWindow::RunEditFunction(double x, double y, QPoint pixel) {
         case kToolComponentInfo:
             PickComponentInfo(x, y, pixel);
             return true;
+        // kToolLabels: the temperature labels' clicks go here (isotherm display only), with
+        // OperationSubTool and OperationPointerMoved for the label's move.
         default:
             return false;
     }
