@@ -144,7 +144,9 @@ TEST_F(ThermalDialogsTest, EnvironmentUnitsRasterAndDefault) {
         Type(d, "Text_UpperLimit", "212");
         Click(d, "Accept");
     });
+    const int draws = window().view()->fullDrawCount();
     window().PressTool(kToolEnvironment);
+    EXPECT_GT(window().view()->fullDrawCount(), draws) << "tool 5 repaints";
     t = Environment();
     EXPECT_DOUBLE_EQ(t.ambientC, 100);
     EXPECT_DOUBLE_EQ(t.colourUpperC, 100);
