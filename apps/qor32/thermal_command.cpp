@@ -14,6 +14,7 @@
 
 #include "board_pictures.h"
 #include "command_line.h"
+#include "html_report.h"
 #include "installation.h"
 #include "progress.h"
 #include "qor/importers/kicad.h"
@@ -80,7 +81,7 @@ struct Options {
     double ambientC = 25, airVelocity = 0, stepMm = 0.254, maxJunctionC = 0;
     int32_t cooling = 0;
     std::map<std::string, double> powerW;
-    bool hasMaxJunction = false, quiet = false;
+    bool hasMaxJunction = false, quiet = false, html = false;
 };
 
 struct Row {
@@ -89,6 +90,8 @@ struct Row {
     double thetaJc = 0, thetaCa = 0, powerW = 0, caseC = 0, junctionC = 0;
     std::string powerSource = PowerSource::kNone;
 };
+
+constexpr const char* kCoolingNames[] = {"none", "left", "right", "bottom", "top"};
 
 int fail(const std::string& message) {
     std::fprintf(stderr, "qor32 thermal: %s\n", message.c_str());
@@ -115,10 +118,12 @@ int parse(const std::vector<std::string>& args, Options& o) {
     cl.add({{"power"}, "REF=W", "a component's power in watts; may be repeated"});
     cl.add({{"parameters"}, "FILE.csv", "components' power and thermal resistances (below)"});
     cl.add({{"max-junction"}, "C", "exit with status 3, naming them, when any junction is hotter"});
+    cl.add({{"html"}, "", "also write report.html: pictures, sortable table, parameters"});
     cl.add({{"q", "quiet"}, "", "print nothing but errors and warnings"});
     cl.addNotes(kNotes);
     if (const int status = cl.parse(args); status >= 0) return status;
     o.quiet = cl.isSet("quiet");
+    o.html = cl.isSet("html");
     o.out = cl.value("out");
     o.profile = cl.value("profile");
     o.libDir = cl.value("libdir");
@@ -474,6 +479,24 @@ int runThermal(const std::vector<std::string>& args) {
                            QJsonDocument(report).toJson(QJsonDocument::Indented).toStdString(),
                            error))
         return fail(error);
+    if (o.html) {
+        HtmlReport page;
+        page.design = designName ? designName : o.design;
+        page.parameters = {{"Ambient", FixedText(o.ambientC, 1) + " \u00B0C"},
+                           {"Raster step", FixedText(o.stepMm, 3) + " mm"},
+                           {"Cooling", kCoolingNames[o.cooling]},
+                           {"Air velocity", FixedText(o.airVelocity, 2) + " m/s"},
+                           {"Profile", profilePath->string()}};
+        page.boardMinC = range.minC;
+        page.boardMaxC = range.maxC;
+        page.limitChecked = o.hasMaxJunction;
+        page.limitC = o.maxJunctionC;
+        for (const Row& r : sorted)
+            page.components.push_back({r.name, r.device, r.powerW, r.caseC, r.junctionC});
+        for (const Picture& picture : pictures)
+            page.pictures.emplace_back(picture.title, results.scratch(picture.file));
+        if (!WriteHtmlReport(results.file("report.html"), page, error)) return fail(error);
+    }
     if (interrupted()) exitInterrupted();
     if (!results.commit(error)) return fail(error);
     progress.update(1);

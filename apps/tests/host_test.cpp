@@ -94,8 +94,8 @@ TEST_F(HostTest, BothAnalyzersRunSideBySideAndShutDownOnCommand) {
     ASSERT_NE(TopLevel("EMAMAIN"), nullptr);
     EXPECT_TRUE(TopLevel("THMMAIN")->isVisible());
     EXPECT_TRUE(TopLevel("EMAMAIN")->isVisible());
-    // Their analysis menus come with the analyzers' own tools: shown, disabled.
-    EXPECT_FALSE(TopLevel("THMMAIN")->findChild<QAction*>("M_Riso")->isEnabled());
+    // Their analysis menus: the thermal analysis runs, and so do the EM window's net parameters.
+    EXPECT_TRUE(TopLevel("THMMAIN")->findChild<QAction*>("M_Riso")->isEnabled());
     EXPECT_TRUE(TopLevel("EMAMAIN")->findChild<QAction*>("M_FNetParam(0)")->isEnabled());
     EXPECT_STREQ(E_GetString("QORTHERMMW_"), "1");
     EXPECT_STREQ(E_GetString("QOREMA"),
@@ -148,7 +148,7 @@ TEST_F(HostTest, CommandBoxReachesTheHiddenBoxesAndHelpShowsTopics) {
     EXPECT_EQ(shortBox->text(), "+1");
 
     E_SysTable(12)[0] = 1;
-    EXPECT_FALSE(main->findChild<QWidget*>("F_FSI(3)")->isEnabled()) << "no action yet";
+    EXPECT_TRUE(main->findChild<QWidget*>("F_FSI(3)")->isEnabled()) << "the board parameters";
     main->findChild<QAction*>("M_HelpContents")->trigger();
     QTextBrowser* shown = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())

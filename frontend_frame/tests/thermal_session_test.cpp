@@ -9,8 +9,8 @@
 #include <fstream>
 #include <map>
 
+#include "fixture.h"
 #include "qorthm32.h"
-#include "test_support.h"
 
 namespace qor::frontend {
 namespace {

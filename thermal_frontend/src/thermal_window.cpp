@@ -88,7 +88,8 @@ QAction* ThermalWindow::addItem(QMenu* menu, const char* name, const char* text,
     QAction* a = menu->addAction(QString::fromUtf8(text));
     a->setObjectName(name);
     if (number) widgets::SetTag(a, number);
-    connect(a, &QAction::hovered, this,
+    // Choosing the item first sets its context help topic.
+    connect(a, &QAction::triggered, this,
             [this, helpTopic] { ShowHelpTopic(helpTopic[0], helpTopic[1], 0, 0); });
     return a;
 }
@@ -102,17 +103,24 @@ void ThermalWindow::buildMenus() {
     QMenu* library = InsertMenu(bar, this, "M_Library", "&Library", preferences);
     library->menuAction()->setVisible(!library->actions().isEmpty());
     QMenu* setup = InsertMenu(bar, this, "M_Setup", "&Setup", view);
-    widgets::SetTag(setup, 9915);
     QMenu* run = InsertMenu(bar, this, "M_Run", "&Run", view);
 
     connect(addItem(setup, "M_Colors", "&Colors", 9919, {4, 1}), &QAction::triggered, this,
             [this] { EditColours(); });
-    connect(addItem(setup, "M_BParams", "&Board Parameters", 393, {4, 2}), &QAction::triggered,
-            this, [this] { EditBoardParameters(); });
-    connect(addItem(setup, "M_CParams", "C&ooling Parameters", 3923, {4, 3}), &QAction::triggered,
-            this, [this] { EditCoolingParameters(); });
-    connect(addItem(setup, "M_TParams", "&Environmental Parameters", 395, {4, 4}),
-            &QAction::triggered, this, [this] { EditEnvironment(false); });
+    // The parameter dialogs leave the neutral tool selected, from the menu as from their tools.
+    const auto parameterItem = [&](const char* name, const char* text, int number, int item,
+                                   void (ThermalWindow::*edit)()) {
+        connect(addItem(setup, name, text, number, {4, item}), &QAction::triggered, this,
+                [this, edit] {
+                    (this->*edit)();
+                    PressTool(kToolNeutral);
+                });
+    };
+    parameterItem("M_BParams", "&Board Parameters", 393, 2, &ThermalWindow::EditBoardParameters);
+    parameterItem("M_CParams", "C&ooling Parameters", 3923, 3,
+                  &ThermalWindow::EditCoolingParameters);
+    parameterItem("M_TParams", "&Environmental Parameters", 395, 4,
+                  &ThermalWindow::EditEnvironmentFromMenu);
     connect(addItem(setup, "M_IsoDensity", "&Isotherm Density", 397, {4, 5}), &QAction::triggered,
             this, [this] { EditIsothermDensity(); });
     connect(addItem(run, "M_Riso", "Thermo Analysis", 39102, {5, 1}), &QAction::triggered, this,
@@ -217,6 +225,10 @@ void ThermalWindow::ChooseDisplayState(int state) {
     if (!displayItems_[static_cast<size_t>(state)]->isEnabled()) return;
     view()->state().displayState = state;
     checkDisplayItem(state);
+    if (state == kAsDesigned) {  // no temperatures under the pointer as designed
+        readout_.clear();
+        settingsPanel().SetReadout({});
+    }
     Repaint();
     // The colour scale is known once the engine has drawn.
     if (state >= kColouredBoard && state <= kColouredBoardComponents) FillLegend(legend());
@@ -333,6 +345,8 @@ bool ThermalWindow::RunEditFunction(double x, double y, QPoint pixel) {
         case kToolComponentInfo:
             PickComponentInfo(x, y, pixel);
             return true;
+        // kToolLabels: the temperature labels' clicks go here (isotherm display only), with
+        // OperationSubTool and OperationPointerMoved for the label's move.
         default:
             return false;
     }
@@ -394,6 +408,10 @@ void ThermalWindow::EditCoolingParameters() {
     connect(d, &QDialog::accepted, d, [&accepted, d] { accepted = d->record(); });
     ShowModalDialog(d);
     if (accepted) calls().A_SetCoolingParameters(&*accepted);
+}
+
+void ThermalWindow::EditEnvironmentFromMenu() {
+    EditEnvironment(false);
 }
 
 void ThermalWindow::EditEnvironment(bool fromTool) {

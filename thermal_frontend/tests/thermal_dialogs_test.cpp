@@ -83,8 +83,10 @@ TEST_F(ThermalDialogsTest, BoardParametersRoundScaleAndAccept) {
         EXPECT_EQ(Text(d, "Pan_Conductivity"), "0.16 W/m");
         Click(d, "Cancel");
     });
+    window().PressTool(kToolComponentParameters);
     ASSERT_TRUE(window().RunMenuItem("M_BParams"));
     EXPECT_DOUBLE_EQ(Board().copperFractionPercent, 45) << "Cancel after Default changes nothing";
+    EXPECT_EQ(window().toolPanels().current().currentTool, kToolNeutral);
 }
 
 TEST_F(ThermalDialogsTest, CoolingShowsAcceptAfterAChangeAndClampsTheFanDistance) {
@@ -142,7 +144,9 @@ TEST_F(ThermalDialogsTest, EnvironmentUnitsRasterAndDefault) {
         Type(d, "Text_UpperLimit", "212");
         Click(d, "Accept");
     });
+    const int draws = window().view()->fullDrawCount();
     window().PressTool(kToolEnvironment);
+    EXPECT_GT(window().view()->fullDrawCount(), draws) << "tool 5 repaints";
     t = Environment();
     EXPECT_DOUBLE_EQ(t.ambientC, 100);
     EXPECT_DOUBLE_EQ(t.colourUpperC, 100);

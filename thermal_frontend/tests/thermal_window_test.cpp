@@ -122,6 +122,21 @@ TEST_F(ThermalWindowTest, RunFromTheMenuShowsIsothermsWithALegend) {
     EXPECT_EQ(Caption(0), "25");
 }
 
+TEST_F(ThermalWindowTest, NewColourLimitsFromTheSetupMenuReachTheLegendAtOnce) {
+    OpenAndLoad();
+    UserLimits(25, 90);
+    ASSERT_TRUE(window().RunAnalysis(false));
+    ASSERT_EQ(Caption(0), "25");
+    const int draws = window().view()->fullDrawCount();
+    WhenModalShown([](QWidget* d) {
+        Type(d, "Text_LowerLimit", "41");
+        Click(d, "Accept");
+    });
+    ASSERT_TRUE(window().RunMenuItem("M_TParams"));
+    EXPECT_GT(window().view()->fullDrawCount(), draws) << "the picture drawn with the new scale";
+    EXPECT_EQ(Caption(0), "41") << "and the legend with it";
+}
+
 TEST_F(ThermalWindowTest, ToolEightRunsAndSelectsThePickTool) {
     OpenAndLoad();
     window().PressTool(kToolAnalysis);
@@ -179,6 +194,11 @@ TEST_F(ThermalWindowTest, DisplayStatesReadOutAndReload) {
     // Bare board right of the regulator: no reading while only components are coloured.
     MoveTo(QPointF(s.extent.left + 100000.0, s.extent.bottom + 100000.0));
     EXPECT_EQ(window().readout(), "");
+
+    MoveTo(u1);
+    ASSERT_TRUE(window().RunMenuItem("M_DDesigned"));
+    EXPECT_EQ(Text(&window(), "F_TempMsg"), "") << "no temperatures as designed";
+    ASSERT_TRUE(window().RunMenuItem("M_DIso"));
 
     window().ReloadDesign();  // the host's "UP"
     EXPECT_EQ(window().displayState(), kAsDesigned);

@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <sstream>
 
+#include "fixture.h"
 #include "library_dialogs.h"
-#include "test_support.h"
 
 namespace qor::thermal {
 namespace {

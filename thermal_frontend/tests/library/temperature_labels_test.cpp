@@ -4,11 +4,11 @@
 
 #include <QMouseEvent>
 
+#include "fixture.h"
 #include "qor/frontend/label_move.h"
 #include "qor/frontend/text_utils.h"
 #include "qor/widgets/frame_prompts.h"
 #include "qor/widgets/label_mover.h"
-#include "test_support.h"
 
 namespace qor::thermal {
 namespace {

@@ -106,6 +106,7 @@ class ThermalWindow : public widgets::MainFrame {
     void buildMenus();
     QAction* addItem(QMenu* menu, const char* name, const char* text, int number,
                      std::array<int, 2> helpTopic);
+    void EditEnvironmentFromMenu();
     void resetDisplay();
     void checkDisplayItem(int state);
     void sendColourTable();
