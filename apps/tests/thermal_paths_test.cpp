@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "fixture.h"
+#include "thermal_frontend/tests/fixture.h"  // the thermal window over the demo design
 
 namespace qor::thermal::testing {
 namespace {

@@ -6,6 +6,7 @@
 #include "qor/frontend/net_parameters.h"
 #include "qor/frontend/number_format.h"
 #include "qor/frontend/text_utils.h"
+#include "qor/platform/units.h"
 
 namespace qor::em {
 
@@ -21,7 +22,7 @@ constexpr double kDefaultMaximumVPerM = 1.0;
 
 std::string RasterText(double units, int unit) {
     const frontend::LengthUnit& u = frontend::LengthUnitOf(unit);
-    return frontend::FormatNumber(units / frontend::kUnitsPerMillimetre * u.factor, u.pattern) +
+    return frontend::FormatNumber(units / qor::units::kUnitsPerMillimetre * u.factor, u.pattern) +
            std::string(u.symbol);
 }
 
@@ -76,7 +77,7 @@ std::string FieldParameterForm::rasterText() const {
 bool FieldParameterForm::EnterRaster(std::string_view text) {
     const double inUnit = frontend::TextToNumber(text);
     const double units =
-        inUnit * frontend::kUnitsPerMillimetre / frontend::LengthUnitOf(unit_).factor;
+        inUnit * qor::units::kUnitsPerMillimetre / frontend::LengthUnitOf(unit_).factor;
     if (!std::isfinite(units) || units < 1 || units > kRasterLimitUnits + 0.5) return false;
     record_.stepUnits =
         static_cast<int32_t>(std::lround(std::min<double>(units, kRasterLimitUnits)));
