@@ -2,7 +2,9 @@
 // analyses of the demo run through qor32 (see ./qor demo).
 //
 //   qor-demo <output folder>
+#include <QGuiApplication>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -46,6 +48,9 @@ int main(int argc, char** argv) {
                      kUsage);
         return 2;
     }
+    // Texts on the picture (the scale bar's) need fonts: a GUI application without a display.
+    if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QGuiApplication app(argc, argv);
     const fs::path out = fs::absolute(argv[1]);
     std::error_code ec;
     fs::create_directories(out, ec);
