@@ -5,7 +5,9 @@
 //
 // --nets stores the nets of a net parameter file as the design's net parameters, which the EM
 // analyzer reads when it starts.
+#include <QGuiApplication>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -55,6 +57,9 @@ int main(int argc, char** argv) {
                      kUsage);
         return 2;
     }
+    // Texts on the picture (the scale bar's) need fonts: a GUI application without a display.
+    if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QGuiApplication app(argc, argv);
     const fs::path out = fs::absolute(argv[1]);
     std::error_code ec;
     fs::create_directories(out, ec);

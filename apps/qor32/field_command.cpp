@@ -195,6 +195,20 @@ int runField(const std::vector<std::string>& args) {
     const auto toVoltsPerMetre = [&](double n) {
         return (fieldMin + (n - 1) / 1000.0 * (fieldMax - fieldMin)) * 1e-4;
     };
+    // The pictures carry the design, the nets and the unit in a title line.
+    {
+        std::vector<std::string> names;
+        for (const int32_t net : nets) {
+            const char* name = O_GetName(N_Net(net));
+            names.push_back(name ? name : "?");
+        }
+        const char* design = O_GetName(DB_DataBase());
+        apps::setPictureNotes({apps::fieldTitleLine(design ? design : "", names, "V/m"), {}});
+    }
+    struct NotesEnd {
+        ~NotesEnd() { apps::setPictureNotes({}); }
+    } notesEnd;
+
     struct Picture {
         const char* file;
         const char* title;

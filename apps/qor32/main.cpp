@@ -51,7 +51,7 @@ std::string usageText() {
 
 int runImport(const std::vector<std::string>& args) {
     CommandLine cl("import", "BOARD.kicad_pcb [-o DESIGN.qdb] [options]",
-                   "Reads a KiCad 5 to 8 board and writes a design file: outline, components, "
+                   "Reads a KiCad 5 to 9 board and writes a design file: outline, components, "
                    "pads, nets,\ntracks, vias, zones and the footprints' \"Power\" properties. "
                    "The design file is\nwritten only when the whole import succeeds. It never "
                    "replaces the board, and it\nreplaces an existing file only when that is a "

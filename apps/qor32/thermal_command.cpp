@@ -84,6 +84,9 @@ struct Options {
     bool hasMaxJunction = false, quiet = false, html = false;
 };
 
+// Parts named on the pictures, hottest first.
+constexpr size_t kNamedHottestParts = 5;
+
 struct Row {
     int32_t index = 0;
     std::string name, device, match = "none", library, libraryDevice, package;
@@ -382,6 +385,23 @@ int runThermal(const std::vector<std::string>& args) {
         return fail("the analysis failed: code " + std::to_string(THM_A_ErrorCode()));
     progress.update(0.8);
     if (interrupted()) exitInterrupted();
+
+    // The pictures name the hottest parts and carry the run's conditions in a title line.
+    {
+        std::vector<apps::PartTemperature> parts;
+        double powerW = 0;
+        for (const thm::ComponentResult& e : thm::componentResults()) {
+            parts.push_back({componentName(e.index), e.junctionC});
+            powerW += effectivePowerW(e.parameters);
+        }
+        const char* design = O_GetName(DB_DataBase());
+        apps::setPictureNotes({apps::thermalTitleLine(design ? design : "", o.ambientC, powerW,
+                                                      o.cooling, o.airVelocity),
+                               apps::hottestParts(std::move(parts), kNamedHottestParts)});
+    }
+    struct NotesEnd {
+        ~NotesEnd() { apps::setPictureNotes({}); }
+    } notesEnd;
 
     struct Picture {
         const char* file;
