@@ -284,6 +284,7 @@ std::string LibraryMenu::libraryFolder() const {
 }
 
 void LibraryMenu::ShowSelector() {
+    if (beforeShow) beforeShow(1);
     LibrarySelector selector(*engine_, frame_.messages(), libraryFolder());
     if (!selector.Open()) return;
     auto* dialog = new LibrarySelectorDialog(selector, &frame_);
@@ -295,6 +296,7 @@ void LibraryMenu::ShowSelector() {
 }
 
 void LibraryMenu::ShowViewer() {
+    if (beforeShow) beforeShow(2);
     LibraryViewer viewer(*engine_, libraryFolder(), fahrenheit_ && fahrenheit_());
     auto* dialog = new LibraryViewerDialog(viewer, &frame_);
     dialog->onHelp = [this] { frame_.ShowCurrentHelp(); };
@@ -302,22 +304,13 @@ void LibraryMenu::ShowViewer() {
 }
 
 void LibraryMenu::ShowCompiler() {
+    if (beforeShow) beforeShow(3);
     LibraryCompiler compiler(*engine_, frame_.messages(), libraryFolder(),
                              ExistingFolder(frame_.values().jobDir, frame_.values().profileFile));
     compiler.onBeep = [this] { frame_.Beep(); };
     auto* dialog = new LibraryCompilerDialog(compiler, &frame_);
     dialog->onHelp = [this] { frame_.ShowCurrentHelp(); };
     frame_.ShowModalDialog(dialog);
-}
-
-LibraryMenu* AddLibraryMenu(widgets::MainFrame& frame, std::function<bool()> fahrenheit) {
-    auto engine = std::make_unique<BoundLibraryEngine>();
-    std::string why;
-    const std::string file =
-        FileBesideModule(reinterpret_cast<const void*>(&AddLibraryMenu), "libQORTHM32.so");
-    // Without the engine the tools open and find nothing; the main window has told why.
-    engine->Bind(file, why);
-    return new LibraryMenu(frame, std::move(engine), std::move(fahrenheit));
 }
 
 }  // namespace qor::thermal

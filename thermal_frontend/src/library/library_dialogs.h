@@ -78,14 +78,16 @@ class LibraryCompilerDialog : public widgets::AnalyzerDialog {
 class LibraryMenu : public QObject {
     Q_OBJECT
   public:
-    // engine: the library calls (bound already, or bound on first use from engineFile);
-    // fahrenheit: whether the window shows degrees Fahrenheit.
+    // engine: the library calls; fahrenheit: whether the window shows degrees Fahrenheit. The
+    // menu belongs to the window.
     LibraryMenu(widgets::MainFrame& frame, std::unique_ptr<LibraryEngine> engine,
                 std::function<bool()> fahrenheit);
 
     void ShowSelector();
     void ShowViewer();
     void ShowCompiler();
+    // Told the item (1 selector, 2 viewer, 3 compiler) before its window shows.
+    std::function<void(int item)> beforeShow;
 
     // The error table's code of a board that did not load again after a library change.
     static constexpr int kReloadFailedError = 4000;
@@ -97,9 +99,5 @@ class LibraryMenu : public QObject {
     std::unique_ptr<LibraryEngine> engine_;
     std::function<bool()> fahrenheit_;
 };
-
-// Adds the Library menu to a thermal window, its calls bound from the engine file beside the
-// front end's module; the menu is owned by the window.
-LibraryMenu* AddLibraryMenu(widgets::MainFrame& frame, std::function<bool()> fahrenheit);
 
 }  // namespace qor::thermal

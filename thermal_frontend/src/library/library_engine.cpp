@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstring>
-#include <filesystem>
 
 namespace qor::thermal {
 
@@ -159,12 +158,6 @@ int BoundLibraryEngine::CompileLine() {
 }
 int BoundLibraryEngine::CompileClose() {
     return calls_ ? calls_->compileClose() : 0;
-}
-
-std::string FileBesideModule(const void* address, const std::string& fileName) {
-    Dl_info info{};
-    if (dladdr(address, &info) == 0 || !info.dli_fname) return {};
-    return (std::filesystem::path(info.dli_fname).parent_path() / fileName).string();
 }
 
 }  // namespace qor::thermal

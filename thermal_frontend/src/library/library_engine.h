@@ -74,7 +74,4 @@ class BoundLibraryEngine : public LibraryEngine {
     std::unique_ptr<Calls> calls_;
 };
 
-// The file of a library installed beside the module that holds `address` ("" when unknown).
-std::string FileBesideModule(const void* address, const std::string& fileName);
-
 }  // namespace qor::thermal
