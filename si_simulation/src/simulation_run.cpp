@@ -343,6 +343,19 @@ bool CollectRunNodes(SimStores& stores, bool simulateAll, const std::vector<std:
 
 // ---- The run
 
+bool SimRunState::RequestUnload() {
+    if (!running) return true;
+    stopRequested = true;
+    unloadPending = true;
+    return false;
+}
+
+bool SimRunState::TakePendingUnload() {
+    const bool due = unloadPending;
+    unloadPending = false;
+    return due;
+}
+
 SimRunState& ProcessSimRun() {
     static SimRunState state;
     return state;
@@ -464,10 +477,11 @@ RunOutcome RunSimulation(const RunRequest& request, SimStores& stores, SimLibrar
             std::string path;
             if (!waveformPhase(request, stores, lib, circuit, files, messages, hooks, state, path))
                 return fail(0);
-            call(hooks.startViewer, path);
+            if (!state.unloadPending) call(hooks.startViewer, path);
         }
     }
-    if (request.displayFields) call(hooks.showFieldAnalyzer);
+    // A run stopped for an unload opens no window.
+    if (request.displayFields && !state.unloadPending) call(hooks.showFieldAnalyzer);
     return end(RunOutcome::Done);
 }
 

@@ -552,6 +552,54 @@ TEST(RunSimulationTest, FailuresReportTheirCodeAndDeleteTheCircuit) {
     }
 }
 
+TEST(RunSimulationTest, UnloadDuringARunStopsItAndWaitsForIt) {
+    Board board;
+    OpenedDesign opened(board.b.take());
+    ASSERT_TRUE(opened.ok());
+    SimStores stores = setUp(board);
+    RecordedFiles r;
+    ScratchDir dir;
+    RecordingLibrary lib;
+    SimRunState state;
+    RunRequest req = request(dir.folder());
+    req.displayFields = true;
+    bool unloadedEarly = false, fieldShown = false;
+    RunHooks hooks;
+    int polls = 0;
+    // The host asks to unload on the second step.
+    hooks.pollEvents = [&] {
+        if (++polls == 2) unloadedEarly = state.RequestUnload();
+    };
+    hooks.showFieldAnalyzer = [&] { fieldShown = true; };
+    state.running = true;
+    EXPECT_EQ(RunSimulation(req, stores, lib, r.files, r.messages, hooks, state), RunOutcome::Done);
+    state.running = false;
+    EXPECT_FALSE(unloadedEarly);
+    EXPECT_EQ(lib.steps, 1);
+    EXPECT_EQ(lib.calls.back(), "delete");
+    // The field window is not opened for a run that is being unloaded.
+    EXPECT_FALSE(fieldShown);
+    EXPECT_TRUE(state.TakePendingUnload());
+    EXPECT_FALSE(state.TakePendingUnload());
+    EXPECT_TRUE(state.RequestUnload());
+}
+
+TEST(RunSimulationTest, NoNodesEndsTheRunQuietly) {
+    Board board;
+    OpenedDesign opened(board.b.take());
+    ASSERT_TRUE(opened.ok());
+    SimStores stores;
+    RecordedFiles r;
+    RecordingLibrary lib;
+    SimRunState state;
+    RunRequest req = request("/nonexistent");
+    req.shownNet = 0;
+    EXPECT_EQ(RunSimulation(req, stores, lib, r.files, r.messages, {}, state),
+              RunOutcome::NothingToRun);
+    EXPECT_TRUE(r.box.shown.empty());
+    EXPECT_EQ(lib.calls.back(), "delete");
+}
+
 TEST(RunSimulationTest, SimulateAllNeedsADriverAndAReceiverPerListedNet) {
     Board board;
     OpenedDesign opened(board.b.take());

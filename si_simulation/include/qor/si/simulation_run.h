@@ -164,6 +164,13 @@ struct SimRunState {
     int32_t circuit = 0;         // the circuit being run; 0 between runs
     bool areasInCircuit = false;
     SimTimes times;
+    bool unloadPending = false;  // a window asked to close while the run went on
+
+    // Another tool, the host's "EX" or a window's close while a run goes on: the run is stopped
+    // and the unload waits for it. True when the caller may unload now.
+    bool RequestUnload();
+    // After the run has returned: whether an unload was deferred (and is now due).
+    bool TakePendingUnload();
 };
 SimRunState& ProcessSimRun();
 
