@@ -89,6 +89,12 @@ ViewerCommand DiagramViewerCommand(const std::string& serverPath, const std::str
             waveformPath + "," + profilePath};
 }
 
+bool StartDiagramViewer(const std::string& serverPath, const std::string& waveformPath,
+                        const std::string& profilePath) {
+    const ViewerCommand command = DiagramViewerCommand(serverPath, waveformPath, profilePath);
+    return StartDetached(command.program, {command.argument});
+}
+
 bool StartDetached(const std::string& program, const std::vector<std::string>& arguments) {
     std::vector<std::string> texts;
     texts.reserve(arguments.size() + 1);

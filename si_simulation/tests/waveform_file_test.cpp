@@ -104,6 +104,23 @@ TEST(DiagramViewerTest, StartsWithOneArgumentWithoutAShell) {
     EXPECT_FALSE(StartDetached(dir.file("no-such-viewer"), {name}));
 }
 
+TEST(DiagramViewerTest, TheViewerGetsTheWaveformAndProfileAsOneArgument) {
+    ScratchDir dir;
+    // A stand-in viewer that notes how many arguments it got and the first.
+    const std::string viewer =
+        dir.write("QORDIAGR",
+                  "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > \"$(dirname \"$0\")/args.part\"\n"
+                  "mv \"$(dirname \"$0\")/args.part\" \"$(dirname \"$0\")/args\"\n");
+    std::filesystem::permissions(viewer, std::filesystem::perms::owner_all);
+    const std::string wave = dir.file("job dir/BOARDNET.MCR");
+    ASSERT_TRUE(StartDiagramViewer(dir.folder(), wave, "/p/my qor.ini"));
+    const std::string args = dir.file("args");
+    for (int i = 0; i < 500 && !std::filesystem::exists(args); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(contents(args), "1|" + wave + ",/p/my qor.ini");
+    EXPECT_FALSE(StartDiagramViewer(dir.file("nowhere"), wave, "/p/q.ini"));
+}
+
 // ---- A real run: a step into a trace with an open end
 
 constexpr int32_t kMm = 100000;

@@ -58,6 +58,10 @@ struct ViewerCommand {
 };
 ViewerCommand DiagramViewerCommand(const std::string& serverPath, const std::string& waveformPath,
                                    const std::string& profilePath);
+// Starts QORDIAGR in the server folder on the waveform file, without waiting for it; false when it
+// could not be started.
+bool StartDiagramViewer(const std::string& serverPath, const std::string& waveformPath,
+                        const std::string& profilePath);
 // Starts a program with its arguments (no shell) and does not wait for it; false when it could
 // not be started.
 bool StartDetached(const std::string& program, const std::vector<std::string>& arguments);
