@@ -1,6 +1,8 @@
 #include "qor/si/pwl_steps.h"
 
+#include <charconv>
 #include <cmath>
+#include <system_error>
 
 #include "qor/frontend/list_parser.h"
 #include "qor/frontend/net_parameters.h"
@@ -11,8 +13,16 @@ namespace qor::si {
 std::optional<double> ParseStepValue(std::string_view text) {
     std::string value = frontend::TrimBlanks(text);
     if (const size_t comma = value.find(','); comma != std::string::npos) value[comma] = '.';
+    // The value reader makes 0 of what it cannot hold ("inf", "nan", "1e300T"); such a text is
+    // refused here rather than read as 0.
+    double mantissa = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), mantissa);
+    if (error == std::errc::result_out_of_range) return std::nullopt;
+    const bool hasMantissa = error == std::errc() && end != value.data();
+    if (hasMantissa && !std::isfinite(mantissa)) return std::nullopt;
     const double number = frontend::ParseEngValue(value);
     if (!std::isfinite(number)) return std::nullopt;
+    if (number == 0 && hasMantissa && mantissa != 0) return std::nullopt;
     return number;
 }
 
