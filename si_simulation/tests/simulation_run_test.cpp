@@ -364,7 +364,10 @@ SimStores setUp(const Board& board) {
     u2.TestPoint = -1;
     stores.Drivers = {u1, u4};
     stores.Receivers = {u3, u2};
-    stores.SegmentTestPoints = {{0, net, 1, 0, 0, 5 * kMm}};
+    // A point of another net first: the names count positions in the whole list.
+    stores.SegmentTestPoints = {{0, FindNet("D0"), 1, 0, 5 * kMm, 5 * kMm},
+                                {0, net, 1, 0, 0, 5 * kMm},
+                                {1, net, 2, 0, 30 * kMm, 0}};
     return stores;
 }
 
@@ -412,6 +415,7 @@ TEST(RunSimulationTest, BuildsTheCircuitInTheWrittenOrder) {
         "view source 7",  // the pulse; ground has no view
         "view 1e+06,-1e+06",
         "view -2e+06,-500000",
+        "view 1e+06,-1e+06",
         "build",
         "time step",
         "delete",
@@ -420,13 +424,16 @@ TEST(RunSimulationTest, BuildsTheCircuitInTheWrittenOrder) {
 
     // Handles went into the run's entries; the columns follow the view order.
     const std::vector<ViewColumn> columns = ViewColumns(stores);
-    ASSERT_EQ(columns.size(), 3u);
+    ASSERT_EQ(columns.size(), 4u);
     EXPECT_EQ(columns[0].name, "CLK:U1/1(Drv) [V]");
     EXPECT_EQ(columns[0].view, 11);
     EXPECT_EQ(columns[1].name, "CLK:U2/1(Rcv) [V]");
     EXPECT_EQ(columns[1].view, 12);
-    EXPECT_EQ(columns[2].name, "CLK:BP 1[V]");
+    EXPECT_EQ(columns[2].name, "CLK:BP 2[V]");
     EXPECT_EQ(columns[2].view, 13);
+    EXPECT_EQ(columns[3].name, "CLK:Via 3[V]");
+    EXPECT_EQ(columns[3].view, 14);
+    EXPECT_EQ(stores.SegmentTestPoints[0].View, 0);
     EXPECT_EQ(state.circuit, 0);
 }
 
@@ -472,8 +479,8 @@ TEST(RunSimulationTest, StepsFromZeroAndWritesFromTheStartTime) {
     const diagram::ReadResult read = diagram::ReadWaveformFile(viewers[0]);
     ASSERT_TRUE(read.waveform) << read.error;
     const diagram::Waveform& w = *read.waveform;
-    EXPECT_EQ(w.names,
-              (std::vector<std::string>{"CLK:U1/1(Drv) [V]", "CLK:U2/1(Rcv) [V]", "CLK:BP 1[V]"}));
+    EXPECT_EQ(w.names, (std::vector<std::string>{"CLK:U1/1(Drv) [V]", "CLK:U2/1(Rcv) [V]",
+                                                 "CLK:BP 2[V]", "CLK:Via 3[V]"}));
     EXPECT_EQ(w.time, (std::vector<double>{2e-9, 3e-9, 4e-9, 5e-9}));
     EXPECT_EQ(w.skippedRows, 0u);
     // The third step's views: handle + 3 / 1000.
