@@ -39,8 +39,26 @@ bool ThermalEngine::Bind(std::string& why) {
         why = "The analysis engine " + path + " lacks " + missing;
         return false;
     }
+    std::string lacking;
+    session_.Bind([this](const std::string& name) { return Call(name); }, lacking);
     bound_ = true;
     return true;
+}
+
+void* ThermalEngine::Call(const std::string& exportedName) const {
+#define QOR_THERMAL_CALL_BY_NAME(name) \
+    if (exportedName == "THM_" #name) return reinterpret_cast<void*>(calls_.name);
+    QOR_THERMAL_ENGINE_CALLS(QOR_THERMAL_CALL_BY_NAME)
+#undef QOR_THERMAL_CALL_BY_NAME
+    return nullptr;
+}
+
+void ThermalEngine::KeepSession() {
+    if (bound_) session_.Keep();
+}
+
+void ThermalEngine::RestoreSession() {
+    if (bound_) session_.Restore();
 }
 
 bool ThermalEngine::LoadDataBase(const std::string& profileFile) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "library_dialogs.h"
 #include "qor/frontend/localization.h"
 #include "qor/frontend/text_utils.h"
 #include "qor/frontend/view_state.h"
@@ -18,6 +19,7 @@
 #include "qor/widgets/qt_services.h"
 #include "qor/widgets/settings_panel.h"
 #include "qor/widgets/shared_dialogs.h"
+#include "temperature_labels.h"
 
 namespace qor::thermal {
 
@@ -78,7 +80,22 @@ ThermalWindow::ThermalWindow(widgets::FrameDescription description, widgets::Sta
     : MainFrame(std::move(description), values, std::unique_ptr<frontend::AnalyzerEngine>(engine)),
       engine_(engine) {
     buildMenus();
+    labels_ = std::make_unique<TemperatureLabels>(
+        *this, TemperatureLabels::Temperatures{
+                   [this](int32_t x, int32_t y, double& celsius) {
+                       int32_t component = 0;
+                       double junction = 0;
+                       return calls().A_TemperatureGet(x, y, &component, &celsius, &junction);
+                   },
+                   // The board's own temperature whatever the display shows.
+                   [this](int32_t x, int32_t y, double& celsius) {
+                       int32_t component = 0;
+                       double caseC = 0, junction = 0;
+                       return calls().A_GetTemp(x, y, &celsius, &component, &caseC, &junction) != 0;
+                   }});
 }
+
+ThermalWindow::~ThermalWindow() = default;
 
 // ---- menus
 // ----------------------------------------------------------------------------------------
@@ -99,9 +116,12 @@ void ThermalWindow::buildMenus() {
     QMenuBar* bar = menuBar();
     QMenu* preferences = Menu("M_Preferences", false);
     QMenu* view = Menu("M_View", false);
-    // The library tools' menu: hidden until its items are added (with their help topics (2, n)).
-    QMenu* library = InsertMenu(bar, this, "M_Library", "&Library", preferences);
-    library->menuAction()->setVisible(!library->actions().isEmpty());
+    InsertMenu(bar, this, "M_Library", "&Library", preferences);
+    auto libraryCalls = std::make_unique<BoundLibraryEngine>();
+    libraryCalls_ = libraryCalls.get();
+    libraryMenu_ = new LibraryMenu(*this, std::move(libraryCalls),
+                                   [this] { return temperatureUnit_ == frontend::kFahrenheit; });
+    libraryMenu_->beforeShow = [this](int item) { ShowHelpTopic(2, item, 0, 0); };
     QMenu* setup = InsertMenu(bar, this, "M_Setup", "&Setup", view);
     QMenu* run = InsertMenu(bar, this, "M_Run", "&Run", view);
 
@@ -154,6 +174,10 @@ void ThermalWindow::buildMenus() {
 // ---- start-up and reload ------------------------------------------------------------------------
 
 void ThermalWindow::EngineLoaded() {
+    std::string why;
+    // The library tools reach the engine through the calls the window has bound.
+    if (!libraryCalls_->bound())
+        libraryCalls_->Bind([this](const std::string& name) { return engine_->Call(name); }, why);
     temperatureUnit_ = frontend::kCentigrade;
     unitItems_[frontend::kCentigrade]->setChecked(true);
     sendColourTable();
@@ -275,7 +299,7 @@ void ThermalWindow::SetTemperatureUnit(int unit) {
     if (unit == temperatureUnit_) return;
     temperatureUnit_ = unit;
     FillLegend(legend());
-    // Temperature labels are rewritten in the new unit here (labels of tool 7).
+    labels_->Relabel(unit);
 }
 
 void ThermalWindow::UpdateAnalysisReadout(double x, double y) {
@@ -299,8 +323,7 @@ std::string ThermalWindow::readout() const {
 
 bool ThermalWindow::ToolAvailable(int menu, int tool) const {
     if (menu != kComponentsMenu) return false;
-    // Tool 7 (temperature labels) is enabled once its operation is built.
-    return tool >= kToolComponentTable && tool <= kToolComponentInfo && tool != kToolLabels;
+    return tool >= kToolComponentTable && tool <= kToolComponentInfo;
 }
 
 void ThermalWindow::RunToolAction(int menu, int tool) {
@@ -345,8 +368,10 @@ bool ThermalWindow::RunEditFunction(double x, double y, QPoint pixel) {
         case kToolComponentInfo:
             PickComponentInfo(x, y, pixel);
             return true;
-        // kToolLabels: the temperature labels' clicks go here (isotherm display only), with
-        // OperationSubTool and OperationPointerMoved for the label's move.
+        case kToolLabels:
+            // Labels are placed on the isotherms only; the frame moves a new one.
+            if (displayState() == kIsotherms) labels_->Click(x, y, pixel, temperatureUnit_);
+            return true;
         default:
             return false;
     }

@@ -45,10 +45,12 @@ class ThermalWindowTest : public ThermalTest {
 
 TEST_F(ThermalWindowTest, MenusAndTheStartState) {
     OpenAndLoad();
-    EXPECT_EQ(MenuTitles(), (std::vector<std::string>{"M_File", "M_Preferences", "M_Setup", "M_Run",
-                                                      "M_View", "M_Unit", "M_Help"}));
+    EXPECT_EQ(MenuTitles(),
+              (std::vector<std::string>{"M_File", "M_Library", "M_Preferences", "M_Setup", "M_Run",
+                                        "M_View", "M_Unit", "M_Help"}));
     for (const char* name : {"M_Riso", "M_Colors", "M_BParams", "M_CParams", "M_TParams",
-                             "M_IsoDensity", "M_DDesigned", "M_Fahrenheit", "M_Centigrade"}) {
+                             "M_IsoDensity", "M_DDesigned", "M_Fahrenheit", "M_Centigrade",
+                             "M_LibSelector", "M_LibViewer", "M_LibCompiler"}) {
         SCOPED_TRACE(name);
         ASSERT_NE(Item(name), nullptr);
         EXPECT_TRUE(Item(name)->isEnabled());

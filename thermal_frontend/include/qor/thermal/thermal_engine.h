@@ -5,6 +5,7 @@
 #include <string>
 
 #include "qor/frontend/engine.h"
+#include "qor/frontend/thermal_session.h"
 #include "qorthm32.h"
 
 namespace qor::thermal {
@@ -84,9 +85,17 @@ class ThermalEngine : public frontend::AnalyzerEngine {
     void DeleteDataBase() override;
     int ErrorCode() override;
     int ErrorFunc() override;
+    // The board, cooling and environment parameters, the isotherm density and the edited
+    // components, kept across a reload of the board.
+    void KeepSession() override;
+    void RestoreSession() override;
+    // A bound call by its exported name ("THM_S_Begin"); null when unbound or not a call the
+    // front end makes.
+    void* Call(const std::string& exportedName) const;
 
   private:
     std::string folder_;
+    frontend::ThermalSession session_;
     bool bound_ = false;
     ThermalCalls calls_;
 };

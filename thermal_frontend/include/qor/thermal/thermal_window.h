@@ -20,6 +20,9 @@ class QAction;
 namespace qor::thermal {
 
 class ComponentTableDialog;
+class BoundLibraryEngine;
+class LibraryMenu;
+class TemperatureLabels;
 
 // The tools of the thermal tool panel (menu 1 of THMFSI.MEN).
 enum ThermalTool : int {
@@ -58,6 +61,7 @@ class ThermalWindow : public widgets::MainFrame {
   public:
     ThermalWindow(widgets::FrameDescription description, widgets::StartupValues& values,
                   std::unique_ptr<ThermalEngine> engine);
+    ~ThermalWindow() override;
 
     ThermalEngine& engine() { return *engine_; }
     const ThermalCalls& calls() const { return engine_->calls(); }
@@ -119,6 +123,9 @@ class ThermalWindow : public widgets::MainFrame {
     ColourTable sentIndexes_{};
     CurrentComponent current_;
     std::string readout_;
+    BoundLibraryEngine* libraryCalls_ = nullptr;  // owned by the Library menu
+    LibraryMenu* libraryMenu_ = nullptr;          // owned by the window
+    std::unique_ptr<TemperatureLabels> labels_;
 };
 
 // The thermal window as the front-end factory makes it; engineFolder: where QORTHM32 lies (empty:
