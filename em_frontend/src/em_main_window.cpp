@@ -13,6 +13,7 @@
 #include <functional>
 #include <tuple>
 
+#include "board_parameters_dialog.h"
 #include "qor/em/dialogs.h"
 #include "qor/em/field_labels.h"
 #include "qor/em/net_parameter_files.h"
@@ -22,10 +23,12 @@
 #include "qor/frontend/text_utils.h"
 #include "qor/kernel/kernel.h"
 #include "qor/si/logic_families.h"
+#include "qor/si/net_traces.h"
 #include "qor/widgets/board_view.h"
 #include "qor/widgets/colour_legend.h"
 #include "qor/widgets/settings_panel.h"
 #include "qor/widgets/shared_dialogs.h"
+#include "trace_info_dialog.h"
 
 namespace qor::em {
 
@@ -138,8 +141,11 @@ void EmMainWindow::connectMenus() {
         ShowContextHelp(3, 1, 0, 0);
         if (widgets::ShowColours(*this)) passColours();
     });
-    // The board parameters belong to their own dialog; the item stays disabled until it exists.
-    if (QAction* a = MenuItem("M_BParams")) a->setEnabled(false);
+    item("M_BParams", [this] {
+        ShowContextHelp(3, 2, 0, 0);
+        if (ShowBoardParameters(*this, board_, sandwich_))
+            si::SaveBoardParameters(board_, messages());
+    });
     item("M_TemPar", [this] {
         ShowContextHelp(3, 3, 0, 0);
         ShowFieldParameters();
@@ -217,6 +223,7 @@ void EmMainWindow::DesignReloaded() {
 void EmMainWindow::BeforeModelDeleted(ModelRelease) {
     // The parameters go into the design at unload, and before a reload reads them back.
     SaveNetRecords();
+    if (DB_DataBase()) si::SaveBoardParameters(board_, messages());
 }
 
 void EmMainWindow::initializeAnalysis() {
@@ -230,6 +237,8 @@ void EmMainWindow::initializeAnalysis() {
     showModeMenus();
     showUnitMenus();
     LoadNetRecords(*records_, values().hierarchy, nets_);
+    board_ = si::LoadBoardParameters();
+    sandwich_ = si::BuildSandwich(si::UsedTraceLayers(), board_);
     // Copper areas are shown: the field of a net runs along its copper too.
     if (QAction* copper = MenuItem("M_Copper"); copper && !copper->isChecked()) copper->trigger();
     legend().ClearCaptions();
@@ -522,8 +531,16 @@ void EmMainWindow::ShowNetParameters(int32_t net) {
 }
 
 void EmMainWindow::ShowTraceParameters(int32_t net) {
-    // The trace parameter window (EMATINFO) of the net opens here.
-    (void)net;
+    const char* name = O_GetName(N_Net(net));
+    if (!name) return;
+    // The segment values take the net's frequency and the board's copper and permittivity.
+    si::TraceViewOptions options;
+    double voltage = 0, frequency = 0;
+    if (nets_.get(net, voltage, frequency)) options.inputs.frequencyHz = frequency;
+    options.inputs.thicknessM = board_.copperThicknessM;
+    options.inputs.permittivity = board_.permittivity;
+    options.unitIndex = view()->state().unit();
+    ShowTraceInfo(*this, net, frontend::HostText(name), options);
 }
 
 void EmMainWindow::ShowSimulation(int32_t net) {

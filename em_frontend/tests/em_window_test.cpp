@@ -2,12 +2,16 @@
 // display modes, labels, the net parameter records and files, and the same numbers as qor32 field.
 #include <QAction>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QToolButton>
 #include <cstdlib>
 #include <sstream>
 
 #include "qor/em/field_labels.h"
 #include "qor/em/net_records.h"
+#include "qor/si/board_parameters.h"
 #include "qor/si/logic_families.h"
 #include "qor/widgets/colour_legend.h"
 #include "qor/widgets/settings_panel.h"
@@ -63,10 +67,10 @@ TEST_F(EmWindow, StartsAsDesignedWithTheCombinedCaption) {
     EXPECT_EQ(w.displayUnit(), kMicroVolt);
     EXPECT_TRUE(Checked(w, "M_microVolt"));
     EXPECT_FALSE(Checked(w, "M_miliVolt"));
-    for (const char* name : {"M_isoPar", "M_DBoard", "M_DIso", "M_BParams"})
+    for (const char* name : {"M_isoPar", "M_DBoard", "M_DIso"})
         EXPECT_FALSE(Enabled(w, name)) << name;
     for (const char* name : {"M_Riso", "M_TemPar", "NetsView", "M_FNetParam(0)", "M_FNetParam(1)",
-                             "M_FNetParamSave", "M_Colors", "M_DDesigned"})
+                             "M_FNetParamSave", "M_Colors", "M_DDesigned", "M_BParams"})
         EXPECT_TRUE(Enabled(w, name)) << name;
     EXPECT_TRUE(Checked(w, "M_Copper"));
     EXPECT_EQ(w.MenuItem("M_Inches")->text(), "&Inches");
@@ -297,9 +301,40 @@ TEST_F(EmWindow, PickToolsFindTheNetOfATrace) {
     EXPECT_FALSE(w.netParameters().get(Net("SER"), v, f));
     w.PressTool(kToolTraceInfo);
     EXPECT_FALSE(w.netsHighlighted()) << "another tool ends the highlight";
+    // The trace parameters of the picked net open: its segment table, titled with the net.
+    std::string shown, title;
+    int rows = 0;
+    WhenModalShown([&](QWidget* dialog) {
+        shown = dialog->objectName().toStdString();
+        title = dialog->windowTitle().toStdString();
+        if (auto* grid = dialog->findChild<QTableWidget*>("GL_List")) rows = grid->rowCount();
+        dialog->close();
+    });
     Click(on.x, on.y);
     EXPECT_EQ(w.currentNet(), Net("SER"));
     EXPECT_EQ(w.findChild<QLabel*>("F_MsgLine")->text().toStdString(), "Net Name: SER");
+    EXPECT_EQ(shown, "EMATINFO");
+    EXPECT_NE(title.find("SER"), std::string::npos) << title;
+    EXPECT_GT(rows, 1);
+}
+
+TEST_F(EmWindow, BoardParametersAreEditedAndKeptInTheDesign) {
+    Load();
+    EmMainWindow& w = window();
+    std::string shown;
+    WhenModalShown([&](QWidget* dialog) {
+        shown = dialog->objectName().toStdString();
+        auto* permittivity = dialog->findChild<QLineEdit*>("F_Permeability");
+        ASSERT_NE(permittivity, nullptr);
+        permittivity->setText("4.2");
+        emit permittivity->editingFinished();
+        auto* accept = dialog->findChild<QPushButton*>("Com_Accept");
+        ASSERT_NE(accept, nullptr);
+        accept->click();
+    });
+    w.RunMenuItem("M_BParams");
+    EXPECT_EQ(shown, "EMABPARAM");
+    EXPECT_DOUBLE_EQ(si::LoadBoardParameters().permittivity, 4.2);
 }
 
 TEST_F(EmWindow, NumbersEqualThoseOfTheBatchCommand) {

@@ -14,6 +14,7 @@
 #include "qor/em/field_display.h"
 #include "qor/frontend/layout_items.h"
 #include "qor/frontend/net_parameters.h"
+#include "qor/si/board_parameters.h"
 #include "qor/widgets/main_frame.h"
 
 class QWidget;
@@ -137,6 +138,9 @@ class EmMainWindow : public widgets::MainFrame {
 
     EmEngine* engine_ = nullptr;  // owned by the frame
     frontend::NetParamTable nets_;
+    // The board parameters ("#EMABP") and the layer sandwich of the traces' layers.
+    si::BoardParameters board_;
+    si::LayerSandwich sandwich_;
     KernelDesignRecords designRecords_;
     DesignRecords* records_ = &designRecords_;
     frontend::KernelLayoutItems items_;
