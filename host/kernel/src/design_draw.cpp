@@ -150,7 +150,8 @@ uint32_t nodeLayers(const qd::Node& n) {
 // of their own are squares of their size turned with the component.
 void drawPad(Surface& s, const qd::Component& c, const qd::Pad& pad, const qd::PadStack* stack,
              bool filled) {
-    constexpr int32_t kUnknownPadUnits = 100000;
+    constexpr int32_t kUnknownPadUnits =
+        qor::units::kUnitsPerMillimetre;  // a pad without its stack
     if (!stack || stack->shape == qd::kPadSquare) {
         const int32_t size = stack ? stack->sizeUnits : kUnknownPadUnits;
         const qd::Point at = qd::place(c, {pad.x, pad.y});
