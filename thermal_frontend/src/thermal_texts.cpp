@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "library_tools.h"
 #include "qor/frontend/localization.h"
 #include "qor/frontend/number_format.h"
 #include "qor/frontend/text_utils.h"
@@ -27,54 +28,6 @@ constexpr int32_t kWhite = 0xFFFFFF;
 constexpr int32_t kMidGrey = 0x808080;
 constexpr double kFiftieths = 50.0;
 constexpr size_t kLegendCaptionChars = 6;
-
-constexpr std::array<std::string_view, kPackageTypes> kPackageNames = {
-    "Chip Carrier Ceramic",
-    "Chip Carrier Metallic",
-    "Chip Carrier Plastic",
-    "Cylindrical Type Ceramic",
-    "Cylindrical Type Metallic",
-    "Cylindrical Type Plastic",
-    "Disk Button Ceramic",
-    "Disk Button Metallic",
-    "Disk Button Plastic",
-    "Ball Grid Array Ceramic",
-    "Clamped Package Metallic",
-    "Clamped Package Plastic",
-    "Ball Grid Array Plastic",
-    "Flange Mount Metallic",
-    "Flange Mount Plastic",
-    "Fiber Optic Ceramic",
-    "Fiber Optic Metallic",
-    "Fiber Optic Plastic",
-    "Flatpack (SMD) Ceramic",
-    "Flatpack (SMD) Metallic",
-    "Flatpack (SMD) Plastic",
-    "Grid Array (PGA) Ceramic",
-    "Grid Array (PGA) Metallic",
-    "Grid Array (PGA) Plastic",
-    "In-line Package (SIL) Ceramic",
-    "In-line Package (SIL) Metallic",
-    "In-line Package (SIL) Plastic",
-    "In-line Package (DIL) Ceramic",
-    "In-line Package (DIL) Metallic",
-    "In-line Package (DIL) Plastic",
-    "Long Form (2PIN) Ceramic",
-    "Long Form (2PIN) Metallic",
-    "Long Form (2PIN) Plastic",
-    "Press Fit Ceramic",
-    "Press Fit Metallic",
-    "Press Fit Plastic",
-    "Post/ Stud Mount Ceramic",
-    "Post/ Stud Mount Metallic",
-    "Post/ Stud Mount Plastic",
-    "Small Outline Ceramic",
-    "Small Outline Metallic",
-    "Small Outline Plastic",
-    "Special Shape Ceramic",
-    "Special Shape Metallic",
-    "Special Shape Plastic",
-};
 
 std::string Lower(std::string_view s) {
     std::string out(s);
@@ -137,15 +90,20 @@ std::string ReadoutText(int result, std::string_view componentName, double tempe
     return {};
 }
 
+// The package names and codes are the library tools' own: one table for the viewer, the
+// component parameter dialog and the component table.
 const std::array<std::string_view, kPackageTypes>& PackageNames() {
-    return kPackageNames;
+    static const std::array<std::string_view, kPackageTypes> names = [] {
+        std::array<std::string_view, kPackageTypes> shown{};
+        const std::vector<std::string>& all = LibraryPackageNames();
+        for (size_t i = 0; i < shown.size() && i < all.size(); ++i) shown[i] = all[i];
+        return shown;
+    }();
+    return names;
 }
 
 int32_t NormalizedPackageCode(int32_t code) {
-    constexpr int32_t kOlder[] = {0, 39, 36, 30, 33, 42, 15};  // codes 1 to 6
-    if (code >= 1 && code <= 6) return kOlder[code];
-    if (code < kFirstPackageCode || code > kLastPackageCode) return kLastPackageCode;
-    return code;
+    return LibraryPackageCode(code);
 }
 
 std::array<std::string, 4> RowCells(const ComponentRow& row) {
