@@ -64,7 +64,11 @@ bool SaveNetRecords(DesignRecords& records, int32_t hierarchy,
         const std::string name = StoredNetName(CurrentNetName(net));
         std::memcpy(e.name, name.data(), std::min(name.size(), sizeof e.name));
         e.net = net;
-        table.get(net, e.voltage, e.frequency);
+        // The entry is packed: its values go through locals.
+        double voltage = 0, frequency = 0;
+        table.get(net, voltage, frequency);
+        e.voltage = voltage;
+        e.frequency = frequency;
         contents.back().append(reinterpret_cast<const char*>(&e), sizeof e);
         ++inRecord;
     }

@@ -91,14 +91,15 @@ TEST(FieldParameterForm, LimitsDefaultsAndAccept) {
     EXPECT_TRUE(form.CanAccept());
     form.Default();
     const FieldParameters& d = form.record();
+    // The record is packed: its doubles are compared as values, not bound by reference.
     EXPECT_EQ(d.stepUnits, 254000);
-    EXPECT_EQ(d.carriedValue, 25.0);
+    EXPECT_EQ(double{d.carriedValue}, 25.0);
     EXPECT_EQ(d.scaleMode, 0);
-    EXPECT_EQ(d.maxFieldVPerM, 1.0);
-    EXPECT_EQ(d.minFieldVPerM, 0.0);
+    EXPECT_EQ(double{d.maxFieldVPerM}, 1.0);
+    EXPECT_EQ(double{d.minFieldVPerM}, 0.0);
     EXPECT_EQ(d.windowOn, 0);
-    EXPECT_EQ(d.windowUpper, 1.0);
-    EXPECT_EQ(d.windowLower, 0.0);
+    EXPECT_EQ(double{d.windowUpper}, 1.0);
+    EXPECT_EQ(double{d.windowLower}, 0.0);
     EXPECT_EQ(form.minimumText(), "0V/m");
     EXPECT_EQ(form.maximumText(), "1V/m");
     EXPECT_TRUE(form.CanAccept());

@@ -76,7 +76,8 @@ TEST_F(TwoEngines, WhatOneDoesLeavesTheOtherAlone) {
     componentSet(calibrated, index, hot);
     ComponentParameters other{};
     componentGet(exact, index, other);
-    EXPECT_EQ(other.maxPowerW, 0);
+    const double otherMaxPowerW = other.maxPowerW;  // the record is packed
+    EXPECT_EQ(otherMaxPowerW, 0);
     BoardParameters thick{};
     thick.boardThicknessMm = 3.2;
     setBoardParameters(calibrated, thick);

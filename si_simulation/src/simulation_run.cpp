@@ -396,8 +396,11 @@ bool waveformPhase(const RunRequest& request, SimStores& stores, SimLibrary& lib
         if (state.stopRequested) break;
         for (SimNode& e : stores.SimNodes) {
             if (e.Kind != kNodeDriver || e.Function != kPwlSource) continue;
-            lib.setSourceVoltage(circuit, e.SourceHandle,
-                                 PwlVoltageAt(stores, e.Net, e.Node, t, e.VMax));
+            // The node record is packed: its held voltage goes through a local.
+            double hold = e.VMax;
+            const double voltage = PwlVoltageAt(stores, e.Net, e.Node, t, hold);
+            e.VMax = hold;
+            lib.setSourceVoltage(circuit, e.SourceHandle, voltage);
         }
         if (lib.step(circuit) == 0) {
             messages.ReportError(kCantContinueCode);
