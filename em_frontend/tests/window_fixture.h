@@ -13,6 +13,7 @@
 #include "qor/kernel/help.h"
 #include "qor/widgets/board_view.h"
 #include "qor/widgets/frame_component.h"
+#include "qor/widgets/front_end_factory.h"
 #include "qor/widgets/qt_services.h"
 
 namespace qor::em::testing {
@@ -91,20 +92,8 @@ class EmWindowTest : public ScratchTest {
         if (designPath_.empty()) designPath_ = OpenDemo();
         component_ = std::make_unique<widgets::FrameComponent>(
             [](widgets::StartupValues& values) {
-                widgets::FrameDescription d;
-                d.analyzer = frontend::Analyzer::Em;
-                d.windowName = "EMAMAIN";
-                d.labelName = "EMALABEL";
-                d.labelText = "Electromagnetic Analyzer";
-                d.caption = "Qor32 - Electromagnetic Analyzer";
-                d.captionNumber = 4323;
-                d.componentName = "Qorema";
-                d.helpContents = "QOREMA.HLP";
-                d.menuProfile = "EMAFSI.MEN";
-                d.readoutLabel = "Field: ";
-                d.readoutNumber = 4324;
-                d.toolHelpItem = 2;
-                d.editMenus = {{1, "&Components", 9922}};
+                // The window as the plug-in describes it, over the build's field engine.
+                widgets::FrameDescription d = widgets::FrontEnd(frontend::Analyzer::Em).window();
                 return std::make_unique<EmMainWindow>(
                     d, values, std::make_unique<EmEngine>(QOR_BINARY_DIR "/lib"));
             },
